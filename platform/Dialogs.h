@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+enum class MessageIcon { Error, Warning, Information, Confirmation };
+enum class MessageButtons { Ok, OkNo, YesNo, OkCancel };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+struct FileDialogOptions {
+    QString title;
+    QString filter; // "Data Files (*.dat)|*.dat|All Files (*.*)|*.*"
+    QString defaultSuffix;
+    QString directory;
+    bool confirmOverwrite = true;
+};
+
+// Everything modal that the program asks of the user. The program's windows call this instead of
+// opening boxes and dialogs themselves, so tests can answer from a script.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual MessageResult message(const QString& text, MessageIcon icon,
+                                  MessageButtons buttons) = 0;
+    // The chosen file's full path, or an empty string when cancelled.
+    virtual QString saveFileName(const FileDialogOptions& options) = 0;
+    virtual QString openFileName(const FileDialogOptions& options) = 0;
+    // Runs one of the program's own modal dialogs; returns QDialog::Accepted or Rejected.
+    virtual int exec(QDialog& dialog) = 0;
+    // The platform's printer setup dialog; true when the user confirmed a choice.
+    virtual bool printerSetup(QPrinter& printer) = 0;
+};
+
+// Turns the "Text (*.a)|*.a|Other (*.*)|*.*" filter form into the one Qt's file dialog takes.
+QString qtFileFilter(const QString& filter);
+
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    MessageResult message(const QString& text, MessageIcon icon, MessageButtons buttons) override;
+    QString saveFileName(const FileDialogOptions& options) override;
+    QString openFileName(const FileDialogOptions& options) override;
+    int exec(QDialog& dialog) override;
+    bool printerSetup(QPrinter& printer) override;
+
+private:
+    QWidget* parent_;
+};

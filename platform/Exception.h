@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The general exception of the program: set-up errors of devices and I/O errors carry a fixed
+// message that the application's error box shows as it stands.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A failed read or write of a file; the message names what went wrong.
+class InOutError : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,114 @@
+#include "platform/IniFile.h"
+
+#include "platform/Exception.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+bool isSectionLine(const QString& trimmed) {
+    return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
+}
+
+QString sectionName(const QString& trimmed) { return trimmed.mid(1, trimmed.size() - 2).trimmed(); }
+
+// The key of a "key=value" line, or an empty string for any other line.
+QString keyOf(const QString& line) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
+        return {};
+    const int eq = trimmed.indexOf(QLatin1Char('='));
+    return eq <= 0 ? QString() : trimmed.left(eq).trimmed();
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QStringList IniFile::readLines() const {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        lines << in.readLine();
+    return lines;
+}
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& fallback) const {
+    bool inSection = false;
+    for (const QString& line : readLines()) {
+        const QString trimmed = line.trimmed();
+        if (isSectionLine(trimmed)) {
+            inSection = same(sectionName(trimmed), section);
+        } else if (inSection && same(keyOf(line), key)) {
+            return trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
+        }
+    }
+    return fallback;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int fallback) const {
+    bool ok = false;
+    const int value = readString(section, key, QString()).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    QStringList lines = readLines();
+    const QString entry = key + QLatin1Char('=') + value;
+
+    int sectionStart = -1;
+    int insertAt = -1; // after the last non-blank line of the section
+    bool written = false;
+    for (int i = 0; i < lines.size() && !written; ++i) {
+        const QString trimmed = lines[i].trimmed();
+        if (isSectionLine(trimmed)) {
+            if (sectionStart >= 0)
+                break;
+            if (same(sectionName(trimmed), section)) {
+                sectionStart = i;
+                insertAt = i + 1;
+            }
+        } else if (sectionStart >= 0) {
+            if (same(keyOf(lines[i]), key)) {
+                lines[i] = entry;
+                written = true;
+            } else if (!trimmed.isEmpty()) {
+                insertAt = i + 1;
+            }
+        }
+    }
+    if (!written) {
+        if (sectionStart < 0) {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+                lines << QString();
+            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        } else {
+            lines.insert(insertAt, entry);
+        }
+    }
+
+    // Written to a temporary file and renamed, so a full disk never leaves half a settings file.
+    QSaveFile file(path_);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream out(&file);
+        for (const QString& line : lines)
+            out << line << '\n';
+        out.flush();
+        if (file.commit())
+            return;
+    }
+    throw InOutError(QStringLiteral("Cannot write the settings file %1: %2")
+                         .arg(path_, file.errorString()));
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+// Answers every box and dialog from a script and records what was asked. A box asked without a
+// scripted answer gets the first button of its set (OK or Yes), so a test never blocks.
+class FakeDialogs : public Dialogs {
+public:
+    struct Asked {
+        QString text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+
+    void answerNext(MessageResult result) { answers_.push_back(result); }
+    void chooseFile(const QString& path) { files_.push_back(path); }
+    // The script for the next modal dialog: it may change the dialog's controls, then returns
+    // QDialog::Accepted or QDialog::Rejected.
+    void onNextDialog(std::function<int(QDialog&)> script) { dialogScripts_.push_back(script); }
+    void answerPrinterSetup(bool accepted) { printerAnswers_.push_back(accepted); }
+
+    const QList<Asked>& asked() const { return asked_; }
+    QStringList askedTexts() const;
+    const QList<FileDialogOptions>& fileRequests() const { return fileRequests_; }
+    int dialogsShown() const { return dialogsShown_; }
+    int printerSetups() const { return printerSetups_; }
+    void clear();
+
+    MessageResult message(const QString& text, MessageIcon icon, MessageButtons buttons) override;
+    QString saveFileName(const FileDialogOptions& options) override;
+    QString openFileName(const FileDialogOptions& options) override;
+    int exec(QDialog& dialog) override;
+    bool printerSetup(QPrinter& printer) override;
+
+private:
+    std::deque<MessageResult> answers_;
+    std::deque<QString> files_;
+    std::deque<std::function<int(QDialog&)>> dialogScripts_;
+    std::deque<bool> printerAnswers_;
+    QList<Asked> asked_;
+    QList<FileDialogOptions> fileRequests_;
+    int dialogsShown_ = 0;
+    int printerSetups_ = 0;
+};
