@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <functional>
+
+class Clock;
+
+// The serial port as the polling cycle uses it.
+class PollingLink {
+public:
+    virtual ~PollingLink() = default;
+    virtual bool isOpen() const = 0;
+    // Non-blocking: at most `count` bytes that have already arrived.
+    virtual int read(char* buffer, int count) = 0;
+    virtual void write(char byte) = 0;
+};
+
+// What the cycle shows: the TxD and RxD lamps, the not-acknowledged picture and the beep.
+class PollingIndicators {
+public:
+    virtual ~PollingIndicators() = default;
+    virtual void setTransmitLamp(bool on) = 0;
+    virtual void setReceiveLamp(bool on) = 0;
+    virtual void setNotAcknowledged(bool notAcknowledged) = 0;
+    virtual void beep() = 0;
+};
+
+// Asks the meter for a reading on every sample period and collects its reply line.
+//
+// Due times run on the monotonic clock, so midnight or a change of the time of day never stalls
+// or hurries the requests. Bytes are collected only while a reply is awaited: anything that
+// arrives after a complete line and before the next request is stray and dropped, so one request
+// never yields two readings.
+class PollingCycle {
+public:
+    static constexpr char Request = 'M';
+    static constexpr int HalfSecondMs = 500;
+    static constexpr int RxCapacity = 20;
+
+    using HandOver = std::function<void(const QByteArray& line)>;
+
+    PollingCycle(PollingLink& link, PollingIndicators& indicators, const Clock& clock,
+                 HandOver handOver);
+
+    // Start-up: the first request is due half a second from now.
+    void start();
+    void tick();
+    void receive();
+    // The next request is due half a second after the last tick (Trans On, a new sample time).
+    void restartPeriod();
+
+    int sampleTicks() const { return sampleTicks_; }
+    void setSampleTicks(int ticks) { sampleTicks_ = ticks; }
+    bool replyReceived() const { return replyReceived_; }
+    int waitTicks() const { return waitTicks_; }
+    int ackLimit() const { return ackLimit_; }
+    const QByteArray& rxBuffer() const { return rxBuffer_; }
+
+private:
+    PollingLink& link_;
+    PollingIndicators& indicators_;
+    const Clock& clock_;
+    HandOver handOver_;
+
+    int sampleTicks_ = 2;
+    qint64 curTime_ = 0;
+    qint64 nextTime_ = 0;
+    bool replyReceived_ = true;
+    int waitTicks_ = 0;
+    int ackLimit_ = 80;
+    QByteArray rxBuffer_; // at most RxCapacity characters, carriage return included
+};
