@@ -1,0 +1,38 @@
+#include "acquisition/Info.h"
+
+#include "acquisition/UiStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+TInfoBox::TInfoBox(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Info"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(298, 169);
+    setFont(ui::arialPixels(13));
+
+    ProgramIcon = new QLabel(this);
+    ProgramIcon->setGeometry(16, 16, 48, 48);
+    ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+
+    ProductName = new QLabel(QStringLiteral("Zorvan- Software"), this);
+    ProductName->setFont(ui::arialPixels(16, true));
+    ProductName->setStyleSheet(QStringLiteral("color: navy"));
+    ProductName->setGeometry(80, 16, 200, 20);
+
+    Version = new QLabel(QStringLiteral("Version 2.03"), this);
+    Version->setGeometry(80, 42, 200, 18);
+
+    Copyright = new QLabel(QStringLiteral("Zorvan, 1996"), this);
+    Copyright->setGeometry(16, 80, 264, 18);
+
+    Comments = new QLabel(QStringLiteral("All rights reserved."), this);
+    Comments->setGeometry(16, 100, 264, 18);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(104, 130, 89, 26);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}

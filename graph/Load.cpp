@@ -1,0 +1,22 @@
+#include "graph/Load.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+
+TLoadWindow::TLoadWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Info"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(224, 81);
+    QFont system;
+    system.setPixelSize(13);
+    system.setBold(true);
+    setFont(system);
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(8, 11, 207, 59);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Label1 = new QLabel(QStringLiteral("Load File ..."), Panel1);
+    Label1->move(66, 22);
+    Label1->adjustSize();
+}
