@@ -1,0 +1,42 @@
+#include "installer/FileCopy.h"
+
+#include <array>
+
+CopyResult copyFile(SetupFileSystem& files, const QString& source, const QString& destination,
+                    CopyProgress& progress) {
+    qint64 copied = 0;
+    progress.setPosition(copied);
+
+    const auto input = files.openRead(source);
+    if (!input)
+        return CopyResult::Failed;
+
+    if (files.isSameFile(source, destination)) {
+        progress.setMaximum(input->size());
+        progress.setPosition(input->size());
+        return input->close() ? CopyResult::Skipped : CopyResult::Failed;
+    }
+
+    const auto output = files.createWrite(destination, input->permissions());
+    if (!output)
+        return CopyResult::Failed;
+    progress.setMaximum(input->size());
+
+    std::array<char, CopyBlockSize> buffer;
+    while (!input->atEnd()) {
+        const qint64 count = input->read(buffer.data(), CopyBlockSize);
+        if (count < 0)
+            return CopyResult::Failed;
+        // A file that reports no end but has nothing more to give is done.
+        if (count == 0)
+            break;
+        copied += count;
+        progress.setPosition(copied);
+        if (output->write(buffer.data(), count) != count)
+            return CopyResult::Failed;
+    }
+
+    const bool inputClosed = input->close();
+    const bool outputClosed = output->close();
+    return inputClosed && outputClosed ? CopyResult::Copied : CopyResult::Failed;
+}

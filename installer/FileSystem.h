@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+#include <memory>
+
+// A file opened for reading. read() returns the count read, -1 on an error.
+class ReadFile {
+public:
+    virtual ~ReadFile() = default;
+    virtual qint64 size() const = 0;
+    virtual QFileDevice::Permissions permissions() const = 0;
+    virtual bool atEnd() const = 0;
+    virtual qint64 read(char* data, qint64 maxCount) = 0;
+    virtual bool close() = 0;
+};
+
+// A file created (or truncated) for writing. write() returns the count stored, -1 on an error.
+class WriteFile {
+public:
+    virtual ~WriteFile() = default;
+    virtual qint64 write(const char* data, qint64 count) = 0;
+    virtual bool close() = 0;
+};
+
+// The file operations of an installation whose failures the user must be shown.
+class SetupFileSystem {
+public:
+    virtual ~SetupFileSystem() = default;
+    virtual bool directoryExists(const QString& path) const = 0;
+    // On failure returns false and sets error to a text for the user.
+    virtual bool createDirectory(const QString& path, QString* error) = 0;
+    // Null when the file cannot be opened.
+    virtual std::unique_ptr<ReadFile> openRead(const QString& path) = 0;
+    // The file ends up with the given permissions, so a copied program stays executable.
+    virtual std::unique_ptr<WriteFile> createWrite(const QString& path,
+                                                   QFileDevice::Permissions permissions) = 0;
+    // True when both names reach the same file on disk (links and bind mounts included).
+    virtual bool isSameFile(const QString& a, const QString& b) const = 0;
+};
+
+class DiskFileSystem : public SetupFileSystem {
+public:
+    bool directoryExists(const QString& path) const override;
+    bool createDirectory(const QString& path, QString* error) override;
+    std::unique_ptr<ReadFile> openRead(const QString& path) override;
+    std::unique_ptr<WriteFile> createWrite(const QString& path,
+                                           QFileDevice::Permissions permissions) override;
+    bool isSameFile(const QString& a, const QString& b) const override;
+};

@@ -1,0 +1,244 @@
+#include "installer/FileCopy.h"
+#include "installer/Gauge.h"
+
+#include "support/TestMain.h"
+#include "tests/installer/FaultyFileSystem.h"
+
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+// What the gauge would have been told, and what it shows after each report.
+class RecordingProgress : public CopyProgress {
+public:
+    QList<qint64> positions;
+    QStringList texts;
+    qint64 maximum = -1;
+
+    void setMaximum(qint64 size) override {
+        maximum = size;
+        gauge.setMaxValue(size);
+    }
+    void setPosition(qint64 copied) override {
+        positions.append(copied);
+        gauge.setProgress(copied);
+        texts.append(gauge.text());
+    }
+
+    Gauge gauge;
+};
+
+QByteArray pattern(int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    return bytes;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestFileCopy : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void gaugePercent_data();
+    void gaugePercent();
+    void gaugeIgnoresPositionsOutOfRange();
+
+    void copiesInBlocks_data();
+    void copiesInBlocks();
+    void overwritesALongerFile();
+    void keepsTheProgramExecutable();
+    void failures_data();
+    void failures();
+    void shortWriteFails();
+    void leavesAFileThatIsItsOwnSource_data();
+    void leavesAFileThatIsItsOwnSource();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path(const QString& name) const { return dir_->filePath(name); }
+};
+
+void TestFileCopy::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestFileCopy::gaugePercent_data() {
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty file") << qint64(0) << qint64(0) << "0%";
+    QTest::newRow("first block of 10000") << qint64(4096) << qint64(10000) << "40%";
+    QTest::newRow("second block truncated, not rounded") << qint64(8192) << qint64(10000) << "81%";
+    QTest::newRow("done") << qint64(10000) << qint64(10000) << "100%";
+    QTest::newRow("one byte short of done") << qint64(9999) << qint64(10000) << "99%";
+    QTest::newRow("file of several gigabytes")
+        << qint64(3'000'000'000) << qint64(6'000'000'000) << "50%";
+    QTest::newRow("position * 100 beyond 64 bits")
+        << qint64(200'000'000'000'000'000) << qint64(400'000'000'000'000'000) << "50%";
+}
+
+void TestFileCopy::gaugePercent() {
+    QFETCH(qint64, position);
+    QFETCH(qint64, maximum);
+    QFETCH(QString, text);
+    QCOMPARE(gaugeText(position, maximum), text);
+}
+
+void TestFileCopy::gaugeIgnoresPositionsOutOfRange() {
+    Gauge gauge;
+    gauge.setMaxValue(1000);
+    gauge.setProgress(500);
+    gauge.setProgress(1001);
+    QCOMPARE(gauge.progress(), qint64(500));
+    gauge.setProgress(-1);
+    QCOMPARE(gauge.progress(), qint64(500));
+    QCOMPARE(gauge.text(), QString("50%"));
+    gauge.setMaxValue(0);
+    QCOMPARE(gauge.text(), QString("0%"));
+}
+
+void TestFileCopy::copiesInBlocks_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<qint64>>("positions");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("empty file") << 0 << QList<qint64>{0} << QStringList{"0%"};
+    QTest::newRow("10000 bytes: 4096, 4096, 1808")
+        << 10000 << QList<qint64>{0, 4096, 8192, 10000} << QStringList{"0%", "40%", "81%", "100%"};
+    QTest::newRow("exactly two blocks, no empty third")
+        << 8192 << QList<qint64>{0, 4096, 8192} << QStringList{"0%", "50%", "100%"};
+    QTest::newRow("one byte") << 1 << QList<qint64>{0, 1} << QStringList{"0%", "100%"};
+}
+
+void TestFileCopy::copiesInBlocks() {
+    QFETCH(int, size);
+    QFETCH(QList<qint64>, positions);
+    QFETCH(QStringList, texts);
+    const QByteArray bytes = pattern(size);
+    writeBytes(path("in"), bytes);
+
+    FaultyFileSystem files;
+    QList<qint64> blocks;
+    files.beforeWrite = [&](const QString&, qint64 count) { blocks.append(count); };
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("in"), path("out"), progress), CopyResult::Copied);
+
+    QCOMPARE(readBytes(path("out")), bytes);
+    QCOMPARE(progress.maximum, qint64(size));
+    QCOMPARE(progress.positions, positions);
+    QCOMPARE(progress.texts, texts);
+    QCOMPARE(progress.gauge.text(), texts.last());
+    for (qint64 block : blocks)
+        QVERIFY(block > 0 && block <= CopyBlockSize);
+    QCOMPARE(blocks.size(), positions.size() - 1);
+}
+
+void TestFileCopy::overwritesALongerFile() {
+    writeBytes(path("in"), "new");
+    writeBytes(path("out"), pattern(9000));
+    DiskFileSystem files;
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("in"), path("out"), progress), CopyResult::Copied);
+    QCOMPARE(readBytes(path("out")), QByteArray("new"));
+}
+
+void TestFileCopy::keepsTheProgramExecutable() {
+    writeBytes(path("prog"), "#!/bin/sh\n");
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    QVERIFY(QFile::setPermissions(path("prog"), executable));
+    // An existing destination without the execute bits gets them too.
+    writeBytes(path("old"), "old");
+    DiskFileSystem files;
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("prog"), path("new"), progress), CopyResult::Copied);
+    QCOMPARE(copyFile(files, path("prog"), path("old"), progress), CopyResult::Copied);
+    QVERIFY(QFileInfo(path("new")).isExecutable());
+    QVERIFY(QFileInfo(path("old")).isExecutable());
+}
+
+void TestFileCopy::failures_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("missing source") << "missing"
+                                    << "out";
+    QTest::newRow("source is a directory") << "subdir"
+                                           << "out";
+    QTest::newRow("destination is a directory") << "in"
+                                                << "subdir";
+    QTest::newRow("destination folder missing") << "in"
+                                                << "nowhere/out";
+}
+
+void TestFileCopy::failures() {
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    writeBytes(path("in"), pattern(5000));
+    QVERIFY(QDir(dir_->path()).mkdir("subdir"));
+    DiskFileSystem files;
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path(source), path(destination), progress), CopyResult::Failed);
+    // An unreadable source is found before the destination is created.
+    QVERIFY(!QFileInfo(path(destination)).isFile());
+    QCOMPARE(readBytes(path("in")), pattern(5000));
+}
+
+void TestFileCopy::shortWriteFails() {
+    // A failing read after the first block and a write that stores too little both end the
+    // copy; what was written stays.
+    writeBytes(path("in"), pattern(10000));
+    FaultyFileSystem readFails;
+    readFails.failReadAt.insert(path("in"), 5000);
+    RecordingProgress progress;
+    QCOMPARE(copyFile(readFails, path("in"), path("out"), progress), CopyResult::Failed);
+    QCOMPARE(readBytes(path("out")), pattern(4096));
+
+    FaultyFileSystem writeShort;
+    writeShort.shortWriteAt.insert(path("out2"), 6000);
+    QCOMPARE(copyFile(writeShort, path("in"), path("out2"), progress), CopyResult::Failed);
+    QCOMPARE(readBytes(path("out2")), pattern(6000));
+}
+
+void TestFileCopy::leavesAFileThatIsItsOwnSource_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("same name") << "in";
+    QTest::newRow("through a dot") << "./in";
+    QTest::newRow("through a symbolic link to the folder") << "link/in";
+    QTest::newRow("hard link") << "hard";
+}
+
+void TestFileCopy::leavesAFileThatIsItsOwnSource() {
+    QFETCH(QString, destination);
+    const QByteArray bytes = pattern(10000);
+    writeBytes(path("in"), bytes);
+    QVERIFY(QFile::link(dir_->path(), path("link")));
+    QCOMPARE(::link(QFile::encodeName(path("in")).constData(),
+                    QFile::encodeName(path("hard")).constData()),
+             0);
+
+    DiskFileSystem files;
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("in"), dir_->path() + "/" + destination, progress),
+             CopyResult::Skipped);
+    QCOMPARE(readBytes(path("in")), bytes);
+    QCOMPARE(progress.gauge.text(), QString("100%"));
+}
+
+TORVIK_TEST_MAIN(TestFileCopy)
+#include "test_file_copy.moc"

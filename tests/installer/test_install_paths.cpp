@@ -1,0 +1,83 @@
+#include "installer/InstallPaths.h"
+#include "installer/Startcop.h"
+
+#include "support/TestMain.h"
+
+class TestInstallPaths : public QObject {
+    Q_OBJECT
+private slots:
+    void checkBackSlash_data();
+    void checkBackSlash();
+    void directoriesToCreate_data();
+    void directoriesToCreate();
+    void defaultDestinationIsUnderHome();
+    void fileListKeepsItsOrder();
+};
+
+void TestInstallPaths::checkBackSlash_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("destination gets one") << "/home/anna/TORVIK"
+                                          << "/home/anna/TORVIK/";
+    QTest::newRow("trailing separator kept single") << "/home/anna/TORVIK/"
+                                                    << "/home/anna/TORVIK/";
+    QTest::newRow("source in the root stays") << "/"
+                                              << "/";
+    QTest::newRow("source in a subdirectory") << "/media/disk1"
+                                              << "/media/disk1/";
+    QTest::newRow("empty destination is the root") << ""
+                                                   << "/";
+    QTest::newRow("blank inside a name") << "/home/anna/my dir"
+                                         << "/home/anna/my dir/";
+}
+
+void TestInstallPaths::checkBackSlash() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(TForm2::CheckBackSlash(path), expected);
+}
+
+void TestInstallPaths::directoriesToCreate_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList home{"/home", "/home/anna"};
+    QTest::newRow("one missing") << "/home/anna/TORVIK" << home << QStringList{"/home/anna/TORVIK"};
+    QTest::newRow("trailing separator ignored")
+        << "/home/anna/TORVIK/" << home << QStringList{"/home/anna/TORVIK"};
+    QTest::newRow("missing parents in order")
+        << "/home/anna/a/b/c" << home
+        << QStringList{"/home/anna/a", "/home/anna/a/b", "/home/anna/a/b/c"};
+    QTest::newRow("existing destination") << "/home/anna" << home << QStringList{};
+    QTest::newRow("root") << "/" << QStringList{} << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{} << QStringList{};
+    QTest::newRow("directly under the root") << "/opt" << QStringList{} << QStringList{"/opt"};
+    QTest::newRow("doubled separator") << "/home/anna//x" << home << QStringList{"/home/anna//x"};
+    QTest::newRow("relative name")
+        << "dest/sub" << QStringList{} << QStringList{"dest", "dest/sub"};
+}
+
+void TestInstallPaths::directoriesToCreate() {
+    QFETCH(QString, destination);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, expected);
+    const auto exists = [&](const QString& dir) { return existing.contains(dir); };
+    QCOMPARE(InstallPaths::directoriesToCreate(destination, exists), expected);
+}
+
+void TestInstallPaths::defaultDestinationIsUnderHome() {
+    QCOMPARE(InstallPaths::defaultDestination("/home/anna"), QString("/home/anna/TORVIK"));
+    QCOMPARE(InstallPaths::defaultDestination("/"), QString("/TORVIK"));
+}
+
+void TestInstallPaths::fileListKeepsItsOrder() {
+    QStringList names;
+    for (const char* name : InstallPaths::FileList)
+        names.append(name);
+    QCOMPARE(names, (QStringList{"TORVIK", "TORVIK.png", "TORVIK.html", "torvik-meter-sim"}));
+    QCOMPARE(InstallPaths::programFile(), names[0]);
+    QCOMPARE(InstallPaths::iconFile(), names[1]);
+}
+
+TORVIK_TEST_MAIN(TestInstallPaths)
+#include "test_install_paths.moc"

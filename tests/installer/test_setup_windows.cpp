@@ -1,0 +1,435 @@
+#include "installer/Changdir.h"
+#include "installer/DesktopMenu.h"
+#include "installer/DirectoryList.h"
+#include "installer/DriveBox.h"
+#include "installer/Gauge.h"
+#include "installer/MessageBoxes.h"
+#include "installer/Progress.h"
+#include "installer/Setmain.h"
+#include "installer/SetupApplication.h"
+#include "installer/Startcop.h"
+
+#include "support/TestMain.h"
+#include "tests/installer/FaultyFileSystem.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QStringList Files{"TORVIK", "TORVIK.png", "TORVIK.html", "torvik-meter-sim"};
+const QString NotComplete = "Installation is not complete";
+
+QByteArray contents(const QString& name) {
+    // The icon is the 10000-byte file of three blocks.
+    if (name == "TORVIK.png")
+        return QByteArray(10000, 'p');
+    if (name == "TORVIK")
+        return "#!/bin/sh\necho TORVIK\n";
+    return name.toUtf8().repeated(100);
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The gauge's text each time it is painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(Gauge* gauge) : gauge_(gauge) { gauge->installEventFilter(this); }
+    QString painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = gauge_->text();
+        return false;
+    }
+
+private:
+    Gauge* gauge_;
+};
+
+// Activation reaches the dialog from the window system some time after it is shown.
+bool activated(TForm3& dialog) {
+    QSignalSpy spy(&dialog, &TForm3::activated);
+    return dialog.isActiveWindow() || spy.wait(5000);
+}
+
+} // namespace
+
+class TestSetupWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsWithBackgroundAndPathsDialog();
+    void changeDirectory_data();
+    void changeDirectory();
+    void activationResetsTheList();
+    void listGivesFullPathsAndDriveBoxFollows();
+    void directoryRows();
+    void mountPointOf_data();
+    void mountPointOf();
+
+    void installs();
+    void cancelInPathsDialog();
+    void directoryCannotBeCreated();
+    void copyFailureEndsTheInstaller_data();
+    void copyFailureEndsTheInstaller();
+    void menuFailuresStillComplete_data();
+    void menuFailuresStillComplete();
+    void destinationEqualToSourceKeepsTheSource();
+
+private:
+    void start(const QString& destination);
+    QString tmp(const QString& name) const { return dir_->filePath(name); }
+    QList<ShownMessage> shown() const { return messages_->shown(); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<FaultyFileSystem> files_;
+    std::unique_ptr<ScriptedMessageBoxes> messages_;
+    std::unique_ptr<XdgMenu> menu_;
+    std::unique_ptr<SetupApplication> app_;
+    std::unique_ptr<QSignalSpy> closed_;
+    QString source_;
+    QString home_;
+};
+
+void TestSetupWindows::initTestCase() {
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestSetupWindows::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    source_ = tmp("dist");
+    home_ = tmp("home");
+    QVERIFY(QDir().mkpath(source_));
+    QVERIFY(QDir().mkpath(home_ + "/projects"));
+    for (const QString& name : Files) {
+        QFile file(source_ + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents(name));
+    }
+    QVERIFY(QFile::setPermissions(source_ + "/TORVIK",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    files_ = std::make_unique<FaultyFileSystem>();
+    messages_ = std::make_unique<ScriptedMessageBoxes>();
+    menu_ = std::make_unique<XdgMenu>(tmp("data"), tmp("config"));
+}
+
+void TestSetupWindows::cleanup() {
+    closed_.reset();
+    app_.reset();
+}
+
+void TestSetupWindows::start(const QString& destination) {
+    app_ = std::make_unique<SetupApplication>(
+        SetupServices{*files_, *messages_, *menu_, source_, destination, home_});
+    closed_ = std::make_unique<QSignalSpy>(&app_->form1(), &TForm1::closed);
+    app_->start();
+    QVERIFY(QTest::qWaitForWindowExposed(&app_->form2()));
+}
+
+void TestSetupWindows::startsWithBackgroundAndPathsDialog() {
+    start(tmp("dest"));
+    TForm1& form1 = app_->form1();
+    TForm2& form2 = app_->form2();
+    QVERIFY(form1.isVisible());
+    QVERIFY(form1.isFullScreen());
+    QVERIFY(form2.isVisible());
+    QVERIFY(!app_->form3().isVisible());
+    QVERIFY(!app_->form4().isVisible());
+
+    QCOMPARE(form1.grab().toImage().pixelColor(form1.width() - 5, form1.height() - 5),
+             QColor(7, 7, 208));
+    QCOMPARE(form2.windowTitle(), QString("TORVIK Installation"));
+    QCOMPARE(form2.size(), QSize(361, 251));
+    QCOMPARE(form2.SourcePanel->text(), source_);
+    QCOMPARE(form2.DestPanel->text(), tmp("dest"));
+    QCOMPARE(form2.ChanceBtn->toolTip(), QString("to chance destination path"));
+    QCOMPARE(form2.OKBtn->toolTip(), QString("to begin installation"));
+    QCOMPARE(form2.CancelBtn->toolTip(), QString("to abort installation"));
+    QCOMPARE(form2.focusWidget(), form2.OKBtn);
+
+    // Right and bottom edges 20 pixels inside the background's.
+    const QRect area = form1.area();
+    QCOMPARE(form2.pos(), QPoint(area.width() - (361 + 20), area.height() - (251 + 20)));
+}
+
+void TestSetupWindows::changeDirectory_data() {
+    QTest::addColumn<QString>("leaveBy");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("OK takes CurPath as typed") << "ok" << true;
+    QTest::newRow("Cancel keeps the destination") << "cancel" << false;
+    QTest::newRow("Escape is Cancel") << "escape" << false;
+    QTest::newRow("closing by the frame keeps it") << "close" << false;
+}
+
+void TestSetupWindows::changeDirectory() {
+    QFETCH(QString, leaveBy);
+    QFETCH(bool, taken);
+    start(tmp("dest"));
+    TForm2& form2 = app_->form2();
+    TForm3& form3 = app_->form3();
+
+    QTest::mouseClick(form2.ChanceBtn, Qt::LeftButton);
+    QVERIFY(!form2.isVisible());
+    QVERIFY(form3.isVisible());
+    QVERIFY(activated(form3));
+    QCOMPARE(form3.windowTitle(), QString("Change Directory"));
+    const QRect area = app_->form1().area();
+    QCOMPARE(form3.pos(), QPoint(area.width() - (257 + 5), area.height() - (317 + 5)));
+    QCOMPARE(form3.DirList->directory(), home_);
+    QCOMPARE(form3.CurPath->text(), home_);
+
+    // Typed letters keep their case: these are two different folders here.
+    const QString typed = tmp("Mixed Case/sub");
+    form3.CurPath->clear();
+    QTest::keyClicks(form3.CurPath, typed);
+    QCOMPARE(form3.CurPath->text(), typed);
+
+    if (leaveBy == "ok")
+        QTest::mouseClick(form3.OKBtn, Qt::LeftButton);
+    else if (leaveBy == "cancel")
+        QTest::mouseClick(form3.CancelB, Qt::LeftButton);
+    else if (leaveBy == "escape")
+        QTest::keyClick(&form3, Qt::Key_Escape);
+    else
+        form3.close();
+
+    QVERIFY(!form3.isVisible());
+    QVERIFY(form2.isVisible());
+    QCOMPARE(form2.destinationPath(), taken ? typed : tmp("dest"));
+    QCOMPARE(form2.DestPanel->text(), form2.destinationPath());
+    QVERIFY(shown().isEmpty());
+    QCOMPARE(closed_->count(), 0);
+}
+
+void TestSetupWindows::activationResetsTheList() {
+    start(tmp("dest"));
+    TForm3& form3 = app_->form3();
+    app_->form2().ChanceBtnClick();
+    QVERIFY(activated(form3));
+    form3.CurPath->setText("/typed/before/switching");
+
+    // Another window in front, then back to the dialog.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!form3.isActiveWindow());
+    form3.activateWindow();
+    QVERIFY(activated(form3));
+    QCOMPARE(form3.CurPath->text(), home_);
+}
+
+void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
+    start(tmp("dest"));
+    TForm3& form3 = app_->form3();
+    const QString deep = home_ + "/" + QString("a rather long folder name ").repeated(4) + "end";
+    QVERIFY(QDir().mkpath(deep));
+    form3.DriveComboBox1->setMountPoints({"/", home_});
+    form3.DirList->setDirectory(home_);
+    QCOMPARE(form3.DriveComboBox1->currentText(), home_);
+
+    // Activating a subdirectory's line makes it current; CurPath gets its whole path.
+    QList<QTreeWidgetItem*> found =
+        form3.DirList->findItems(QFileInfo(deep).fileName(), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    emit form3.DirList->itemActivated(found.first(), 0);
+    QCOMPARE(form3.DirList->directory(), deep);
+    QCOMPARE(form3.CurPath->text(), deep);
+
+    // Choosing the root mount moves the list there.
+    form3.DriveComboBox1->setCurrentIndex(0);
+    emit form3.DriveComboBox1->activated(0);
+    QCOMPARE(form3.DirList->directory(), QString("/"));
+    QCOMPARE(form3.CurPath->text(), QString("/"));
+
+    // A directory that has gone gives its nearest existing parent.
+    form3.DirList->setDirectory(home_ + "/gone/away");
+    QCOMPARE(form3.CurPath->text(), home_);
+}
+
+void TestSetupWindows::directoryRows() {
+    const QList<DirectoryRow> rows = ::directoryRows("/home/anna", {"a", "b c"});
+    const QList<DirectoryRow> expected{{"/", "/", 0, true},
+                                       {"home", "/home", 1, true},
+                                       {"anna", "/home/anna", 2, true},
+                                       {"a", "/home/anna/a", 3, false},
+                                       {"b c", "/home/anna/b c", 3, false}};
+    QCOMPARE(rows, expected);
+    const QList<DirectoryRow> root = ::directoryRows("/", {"etc"});
+    QCOMPARE(root, (QList<DirectoryRow>{{"/", "/", 0, true}, {"etc", "/etc", 1, false}}));
+}
+
+void TestSetupWindows::mountPointOf_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("inside a mount") << "/home/anna/x"
+                                    << "/home";
+    QTest::newRow("the mount itself") << "/home"
+                                      << "/home";
+    QTest::newRow("a name that only starts alike") << "/homes/x"
+                                                   << "/";
+    QTest::newRow("deepest of nested mounts") << "/media/usb/disk/x"
+                                              << "/media/usb/disk";
+    QTest::newRow("root") << "/"
+                          << "/";
+}
+
+void TestSetupWindows::mountPointOf() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(::mountPointOf(path, {"/", "/home", "/media/usb", "/media/usb/disk"}), expected);
+}
+
+void TestSetupWindows::installs() {
+    const QString destination = tmp("dest dir/a/b");
+    start(destination);
+    TForm4& progress = app_->form4();
+    PaintWatch watch(progress.Gauge1);
+    QStringList written;
+    QStringList paintedAtWrite;
+    files_->beforeWrite = [&](const QString& path, qint64) {
+        const QString name = QFileInfo(path).fileName();
+        if (written.isEmpty() || written.last() != name)
+            written.append(name);
+        QCOMPARE(progress.FileLabel->text(), name);
+        QVERIFY(progress.isVisible());
+        if (name == "TORVIK.png")
+            paintedAtWrite.append(watch.painted);
+    };
+
+    QTest::mouseClick(app_->form2().OKBtn, Qt::LeftButton);
+
+    QCOMPARE(written, Files);
+    // Each block is shown before it is written.
+    QCOMPARE(paintedAtWrite, (QStringList{"40%", "81%", "100%"}));
+    for (const QString& name : Files)
+        QCOMPARE(readBytes(destination + "/" + name), contents(name));
+    QVERIFY(QFileInfo(destination + "/TORVIK").isExecutable());
+    const QString entry = tmp("data/applications/torvik-TORVIK_V2.02.desktop");
+    QVERIFY(readBytes(entry).contains("Exec=\"" + destination.toUtf8() + "/TORVIK\"\n"));
+    QVERIFY(QFile::exists(tmp("config/menus/applications-merged/torvik-TORVIK.menu")));
+
+    QCOMPARE(shown(), (QList<ShownMessage>{{MessageKind::Information, MessageButton::Ok,
+                                            "Installation is complete"}}));
+    QVERIFY(!progress.isVisible());
+    QVERIFY(!app_->form1().isVisible());
+    QCOMPARE(closed_->count(), 1);
+}
+
+void TestSetupWindows::cancelInPathsDialog() {
+    start(tmp("dest"));
+    QTest::mouseClick(app_->form2().CancelBtn, Qt::LeftButton);
+    QCOMPARE(shown(),
+             (QList<ShownMessage>{{MessageKind::Warning, MessageButton::Ok, NotComplete}}));
+    QCOMPARE(closed_->count(), 1);
+    QVERIFY(!QFileInfo::exists(tmp("dest")));
+}
+
+void TestSetupWindows::directoryCannotBeCreated() {
+    QFile blocker(tmp("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start(tmp("blocker/dest"));
+    TForm4& progress = app_->form4();
+    app_->form2().OKBtnClick();
+
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(shown()[0].kind, MessageKind::Error);
+    // The first directory of the walk already fails: a file holds its name.
+    QVERIFY2(shown()[0].text.contains(tmp("blocker")), qPrintable(shown()[0].text));
+    // Nothing copied; the progress dialog waits for its Cancel.
+    QCOMPARE(closed_->count(), 0);
+    QVERIFY(progress.isVisible());
+    QTest::mouseClick(progress.CancelBtn, Qt::LeftButton);
+    QCOMPARE(shown().last(), (ShownMessage{MessageKind::Warning, MessageButton::Ok, NotComplete}));
+    QVERIFY(!progress.isVisible());
+    QCOMPARE(closed_->count(), 1);
+}
+
+void TestSetupWindows::copyFailureEndsTheInstaller_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("failing");
+    QTest::newRow("destination cannot be written") << "folder in the way" << 1;
+    QTest::newRow("source cannot be read") << "source missing" << 2;
+    QTest::newRow("short write") << "short write" << 3;
+}
+
+void TestSetupWindows::copyFailureEndsTheInstaller() {
+    QFETCH(QString, fault);
+    QFETCH(int, failing);
+    const QString destination = tmp("dest");
+    const QString name = Files[failing];
+    if (fault == "folder in the way")
+        QVERIFY(QDir().mkpath(destination + "/" + name));
+    else if (fault == "source missing")
+        QVERIFY(QFile::remove(source_ + "/" + name));
+    else
+        files_->shortWriteAt.insert(destination + "/" + name, 50);
+    start(destination);
+    QTest::mouseClick(app_->form2().OKBtn, Qt::LeftButton);
+
+    QCOMPARE(shown(), (QList<ShownMessage>{
+                          {MessageKind::Error, MessageButton::Cancel, "Can\u00B4t copy file"},
+                          {MessageKind::Warning, MessageButton::Ok, NotComplete}}));
+    QCOMPARE(closed_->count(), 1);
+    for (int i = 0; i < failing; ++i)
+        QCOMPARE(readBytes(destination + "/" + Files[i]), contents(Files[i]));
+    for (int i = failing + 1; i < Files.size(); ++i)
+        QVERIFY(!QFileInfo::exists(destination + "/" + Files[i]));
+    if (fault == "short write")
+        QCOMPARE(readBytes(destination + "/" + name), contents(name).left(50));
+    QVERIFY(!QFileInfo::exists(tmp("data")));
+    QVERIFY(!QFileInfo::exists(tmp("config")));
+}
+
+void TestSetupWindows::menuFailuresStillComplete_data() {
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("no group") << "config"
+                              << QStringList{"Unable to create group.", "Installation is complete"};
+    QTest::newRow("neither group nor item")
+        << "data"
+        << QStringList{"Unable to create group.", "Unable to add item.",
+                       "Installation is complete"};
+}
+
+void TestSetupWindows::menuFailuresStillComplete() {
+    QFETCH(QString, blocked);
+    QFETCH(QStringList, texts);
+    QFile blocker(tmp(blocked));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start(tmp("dest"));
+    app_->form2().OKBtnClick();
+
+    QCOMPARE(messages_->texts(), texts);
+    for (const ShownMessage& message : shown()) {
+        QCOMPARE(message.kind, MessageKind::Information);
+        QCOMPARE(message.button, MessageButton::Ok);
+    }
+    for (const QString& name : Files)
+        QVERIFY(QFileInfo::exists(tmp("dest/" + name)));
+    QCOMPARE(closed_->count(), 1);
+}
+
+void TestSetupWindows::destinationEqualToSourceKeepsTheSource() {
+    start(source_ + "/");
+    app_->form2().OKBtnClick();
+    for (const QString& name : Files)
+        QCOMPARE(readBytes(source_ + "/" + name), contents(name));
+    QCOMPARE(messages_->texts(), QStringList{"Installation is complete"});
+    QVERIFY(QFile::exists(tmp("data/applications/torvik-TORVIK_V2.02.desktop")));
+}
+
+TORVIK_TEST_MAIN(TestSetupWindows)
+#include "test_setup_windows.moc"
