@@ -1,6 +1,59 @@
-#include <QApplication>
+#include "acquisition/Info.h"
+#include "acquisition/Main.h"
+#include "acquisition/SamTime.h"
+#include "acquisition/Setup.h"
+#include "acquisition/Temp.h"
+#include "graph/Graph.h"
+#include "graph/Load.h"
+#include "list/List.h"
+#include "list/Print.h"
+#include "platform/Application.h"
+#include "platform/Beeper.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/HelpEngine.h"
+#include "platform/QtSerialDevice.h"
+#include "platform/TerminationSignals.h"
+
+#include <QDir>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("TORVIK"));
+    Application::setWindowIcon(QIcon(QStringLiteral(":/pictures/TORVIK.png")));
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QtDialogs dialogs;
+    SystemClock clock;
+    SystemBeeper beeper;
+    BrowserHelpEngine help;
+    QtSerialDevice serial(QDir(programDir).filePath(QStringLiteral("TORVIK.INI")));
+    Platform platform{dialogs, clock, beeper, help, serial};
+    app.setErrorBox(&dialogs);
+
+    // The eleven windows, created once in this order; each lives until the program ends.
+    TMainWindow MainWindow(platform, programDir);
+    dialogs.setParent(&MainWindow);
+    TSetupWindow SetupWindow(&MainWindow);
+    TSampleTimeWindow SampleTimeWindow(&MainWindow);
+    TInfoBox InfoBox(&MainWindow);
+    TTempWindow TempWindow(&MainWindow);
+    TListWindow ListWindow;
+    TGraphWindow GraphWindow;
+    TPrintWindow PrintWindow(&MainWindow);
+    TLoadWindow LoadWindow(&MainWindow);
+
+    MainWindow.setDialogs(&SetupWindow, &SampleTimeWindow, &InfoBox, &TempWindow);
+    ReadingViews views;
+    views.list = {&ListWindow, {}};
+    views.graph = {&GraphWindow, {}};
+    MainWindow.setViews(views);
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &MainWindow,
+                     &TMainWindow::closeForSessionEnd);
+    QObject::connect(&MainWindow, &TMainWindow::closed, &app, &QCoreApplication::quit);
+
+    MainWindow.show();
+    return app.exec();
 }

@@ -1,0 +1,724 @@
+#include "acquisition/Main.h"
+
+#include "acquisition/Info.h"
+#include "acquisition/Reply.h"
+#include "acquisition/SamTime.h"
+#include "acquisition/Setup.h"
+#include "acquisition/Temp.h"
+#include "acquisition/UiStyle.h"
+#include "platform/Beeper.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/HelpEngine.h"
+#include "platform/IniFile.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString SettingsSection = QStringLiteral("DEFAULT");
+const QString HelpFile = QStringLiteral("TORVIK.html");
+
+QLabel* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QLabel* statusPanel(QWidget* parent, const QRect& geometry, Qt::Alignment alignment) {
+    auto* panel = label(parent, geometry);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(alignment | Qt::AlignVCenter);
+    panel->setIndent(4);
+    return panel;
+}
+
+QFrame* raisedPanel(QWidget* parent, const QRect& geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setGeometry(geometry);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+// A statistics value: a centred label with room for the two degree pictures over its right part.
+QLabel* valueLabel(QWidget* parent, const QRect& geometry, const QString& text) {
+    auto* l = label(parent, geometry, text);
+    l->setFont(ui::arialPixels(21, true));
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+QLabel* unitPicture(QWidget* parent, const QLabel* over) {
+    auto* picture = label(parent, QRect(over->geometry().right() - 49,
+                                        over->geometry().center().y() - 12, 49, 25));
+    picture->hide();
+    return picture;
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent)
+    : QMainWindow(parent), platform_(platform), programDir_(std::move(programDir)),
+      SerComm(platform.serial), link_(SerComm),
+      cycle_(link_, *this, platform.clock, [this](const QByteArray& line) { handOverReply(line); }) {
+    setWindowTitle(QStringLiteral("Zorvan"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    configureAsMeterPort(SerComm);
+    SerComm.setOnNotify([this](TSerComm& sender, quint16 status) { SerCommNotify(sender, status); });
+
+    TimerSample = new QTimer(this);
+    TimerSample->setInterval(50);
+    TimerSample->setTimerType(Qt::PreciseTimer);
+    connect(TimerSample, &QTimer::timeout, this, &TMainWindow::TimerSampleTimer);
+
+    buildControls();
+    buildMenus();
+    FormCreate();
+}
+
+TMainWindow::~TMainWindow() { shutDown(); }
+
+void TMainWindow::setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime, TInfoBox* info,
+                             TTempWindow* temp) {
+    setupWindow_ = setup;
+    sampleTimeWindow_ = sampleTime;
+    infoBox_ = info;
+    tempWindow_ = temp;
+    if (setupWindow_) {
+        for (int n = 1; n <= 4; ++n) {
+            const QString device = platform_.serial.devicePathFor(n);
+            if (!device.isEmpty())
+                setupWindow_->portButton(n)->setToolTip(device);
+        }
+    }
+}
+
+QString TMainWindow::sampleStorePath() const {
+    return QDir(programDir_).filePath(QStringLiteral("DATA.TMP"));
+}
+
+QPrinter& TMainWindow::printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+QToolButton* TMainWindow::toolButton(int x, const QString& hint) {
+    auto* button = new QToolButton(Panel1);
+    button->setGeometry(x, 5, 40, 40);
+    button->setToolTip(hint);
+    button->setAutoRaise(false);
+    button->setIconSize(QSize(32, 32));
+    return button;
+}
+
+void TMainWindow::buildControls() {
+    Client = new QWidget(this);
+    Client->setFixedSize(420, 400);
+    setCentralWidget(Client);
+
+    Panel1 = raisedPanel(Client, QRect(0, 0, 420, 51));
+    ExitButton = toolButton(5, QStringLiteral("Exit"));
+    DigitalButton = toolButton(57, QStringLiteral("Digital - Display"));
+    AnalogButton = toolButton(99, QStringLiteral("Analog - Display"));
+    ListButton = toolButton(141, QStringLiteral("List - Display"));
+    GraphButton = toolButton(183, QStringLiteral("Graph - Display"));
+    TransButton = toolButton(235, QStringLiteral("Trans Start/Stop"));
+    TransButton->setCheckable(true);
+    TimeButton = toolButton(287, QStringLiteral("Sample Time"));
+    ComButton = toolButton(329, QStringLiteral("Interface"));
+
+    ActValueGroup = new QGroupBox(QStringLiteral("Act-Value:"), Client);
+    ActValueGroup->setGeometry(4, 55, 308, 113);
+    AktWertLabel = label(ActValueGroup, QRect(6, 20, 196, 86));
+    AktWertLabel->setFont(ui::arialPixels(47));
+    AktWertLabel->setStyleSheet(QStringLiteral("color: blue"));
+    AktWertLabel->setAlignment(Qt::AlignCenter);
+    BitmapTrans = label(ActValueGroup, QRect(54, 38, 100, 50));
+    BitmapTrans->hide();
+    Panel2 = label(ActValueGroup, QRect(204, 24, 98, 80));
+    Panel2->setFont(ui::arialPixels(40));
+    Panel2->setStyleSheet(QStringLiteral("color: blue"));
+    Panel2->setAlignment(Qt::AlignCenter);
+    Image4 = label(Panel2, QRect(24, 20, 49, 40));
+    Image3 = label(Panel2, QRect(24, 20, 49, 40));
+    Image4->hide();
+    Image3->hide();
+
+    FunctionGroup = new QGroupBox(QStringLiteral("Function:"), Client);
+    FunctionGroup->setGeometry(317, 60, 97, 55);
+    FunkLabel = label(FunctionGroup, QRect(4, 18, 89, 32));
+    FunkLabel->setFont(ui::arialPixels(27, true));
+    FunkLabel->setAlignment(Qt::AlignCenter);
+
+    PanelCom = raisedPanel(Client, QRect(317, 120, 97, 51));
+    TxDOff = label(PanelCom, QRect(20, 8, 15, 15));
+    TxDOn = label(PanelCom, QRect(20, 8, 15, 15));
+    TxDOn->hide();
+    label(PanelCom, QRect(12, 26, 32, 18), QStringLiteral("TxD"))->setAlignment(Qt::AlignCenter);
+    RxDOff = label(PanelCom, QRect(58, 8, 15, 15));
+    RxDOn = label(PanelCom, QRect(58, 8, 15, 15));
+    RxDOn->hide();
+    label(PanelCom, QRect(50, 26, 32, 18), QStringLiteral("RxD"))->setAlignment(Qt::AlignCenter);
+    PanelNotAck = raisedPanel(Client, QRect(317, 120, 97, 51));
+    BitmapNotAck = label(PanelNotAck, QRect(2, 2, 93, 47));
+    BitmapNotAck->setAlignment(Qt::AlignCenter);
+    PanelNotAck->hide();
+
+    Panel5 = raisedPanel(Client, QRect(4, 176, 187, 179));
+    RelDeltaGroup = new QGroupBox(QStringLiteral("Relative Delta:"), Panel5);
+    RelDeltaGroup->setGeometry(5, 4, 177, 58);
+    RelDeltaLabel = valueLabel(RelDeltaGroup, QRect(4, 18, 169, 34), QStringLiteral("0"));
+    Image5 = unitPicture(RelDeltaGroup, RelDeltaLabel);
+    Image6 = unitPicture(RelDeltaGroup, RelDeltaLabel);
+    RelProGroup = new QGroupBox(QStringLiteral("Relative %:"), Panel5);
+    RelProGroup->setGeometry(5, 66, 177, 58);
+    RelProLabel = valueLabel(RelProGroup, QRect(4, 18, 169, 34), QStringLiteral("---"));
+    OffsetValue = new QLineEdit(QStringLiteral("0"), Panel5);
+    OffsetValue->setGeometry(8, 138, 86, 26);
+    OffsetValue->setMaxLength(8);
+    OffsetValue->setToolTip(QStringLiteral("Reference value"));
+    OffsetEinheit = new QLineEdit(Panel5);
+    OffsetEinheit->setGeometry(98, 138, 26, 26);
+    OffsetEinheit->setMaxLength(1);
+    OffsetEinheit->setToolTip(QStringLiteral("Prefix of the reference: u, m, k, M or blank"));
+    OffsetAuto = new QPushButton(QStringLiteral("Auto"), Panel5);
+    OffsetAuto->setGeometry(128, 137, 52, 28);
+
+    const auto statisticsGroup = [this](const QString& title, int y, QLabel*& value,
+                                        QLabel*& celsiusPicture, QLabel*& fahrenheitPicture,
+                                        QToolButton*& reset, const QString& hint) {
+        auto* group = new QGroupBox(title, Client);
+        group->setGeometry(196, y, 220, 62);
+        value = valueLabel(group, QRect(4, 20, 166, 36), QStringLiteral("0"));
+        celsiusPicture = unitPicture(group, value);
+        fahrenheitPicture = unitPicture(group, value);
+        reset = new QToolButton(group);
+        reset->setGeometry(174, 20, 40, 36);
+        reset->setToolTip(hint);
+        return group;
+    };
+    MinGroup = statisticsGroup(QStringLiteral("Min-Value:"), 176, MinLabel, Image8, Image7,
+                               ResetMin, QStringLiteral("Reset Min-Value"));
+    MaxGroup = statisticsGroup(QStringLiteral("Max-Value:"), 240, MaxLabel, Image10, Image9,
+                               ResetMax, QStringLiteral("Reset Max-Value"));
+    AveGroup = statisticsGroup(QStringLiteral("Average-Value:"), 304, AveLabel, Image11, Image12,
+                               ResetAve, QStringLiteral("Reset Average-Value"));
+
+    FilePanel = statusPanel(Client, QRect(0, 375, 210, 25), Qt::AlignLeft);
+    TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
+    ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
+
+    connect(ExitButton, &QToolButton::clicked, this, &TMainWindow::ExitButtonClick);
+    connect(DigitalButton, &QToolButton::clicked, this, &TMainWindow::DigitalButtonClick);
+    connect(AnalogButton, &QToolButton::clicked, this, &TMainWindow::AnalogButtonClick);
+    connect(ListButton, &QToolButton::clicked, this, &TMainWindow::ListButtonClick);
+    connect(GraphButton, &QToolButton::clicked, this, &TMainWindow::GraphButtonClick);
+    connect(TransButton, &QToolButton::clicked, this, &TMainWindow::TransButtonClick);
+    connect(TimeButton, &QToolButton::clicked, this, &TMainWindow::TimeButtonClick);
+    connect(ComButton, &QToolButton::clicked, this, &TMainWindow::ComButtonClick);
+    connect(ResetMin, &QToolButton::clicked, this, &TMainWindow::ResetMinClick);
+    connect(ResetMax, &QToolButton::clicked, this, &TMainWindow::ResetMaxClick);
+    connect(ResetAve, &QToolButton::clicked, this, &TMainWindow::ResetAveClick);
+    connect(OffsetValue, &QLineEdit::textChanged, this, &TMainWindow::OffsetValueChange);
+    connect(OffsetEinheit, &QLineEdit::textChanged, this, &TMainWindow::OffsetEinheitChange);
+    connect(OffsetAuto, &QPushButton::clicked, this, &TMainWindow::OffsetAutoClick);
+}
+
+void TMainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    const auto item = [this](QMenu* menu, const QString& caption, void (TMainWindow::*handler)(),
+                             const QKeySequence& shortcut = QKeySequence()) {
+        QAction* action = menu->addAction(caption);
+        action->setShortcut(shortcut);
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    Name_M = item(file, QStringLiteral("&Name"), &TMainWindow::Name_MClick);
+    Start_M = item(file, QStringLiteral("&Start"), &TMainWindow::Start_MClick);
+    Pause_M = item(file, QStringLiteral("&Pause"), &TMainWindow::Pause_MClick);
+    End_M = item(file, QStringLiteral("&End"), &TMainWindow::End_MClick);
+    for (QAction* a : {Start_M, Pause_M, End_M}) {
+        a->setCheckable(true);
+        a->setEnabled(false);
+    }
+    End_M->setCheckable(false);
+    file->addSeparator();
+    PrinterSetup_M = item(file, QStringLiteral("&Printer Setup ..."),
+                          &TMainWindow::PrinterSetup_MClick);
+    file->addSeparator();
+    About_M = item(file, QStringLiteral("&About"), &TMainWindow::About_MClick);
+    file->addSeparator();
+    Exit_M = item(file, QStringLiteral("E&xit"), &TMainWindow::ExitButtonClick);
+
+    QMenu* display = bar->addMenu(QStringLiteral("&Display"));
+    Digital_M = item(display, QStringLiteral("&Digital"), &TMainWindow::DigitalButtonClick,
+                     Qt::Key_F2);
+    Analog_M = item(display, QStringLiteral("&Analog"), &TMainWindow::AnalogButtonClick,
+                    Qt::Key_F3);
+    List_M = item(display, QStringLiteral("&List"), &TMainWindow::ListButtonClick, Qt::Key_F4);
+    Graph_M = item(display, QStringLiteral("&Graph"), &TMainWindow::GraphButtonClick, Qt::Key_F5);
+
+    QMenu* reset = bar->addMenu(QStringLiteral("&Reset"));
+    ResetMin_M = item(reset, QStringLiteral("M&in-Value"), &TMainWindow::ResetMinClick);
+    ResetMax_M = item(reset, QStringLiteral("Ma&x-Value"), &TMainWindow::ResetMaxClick);
+    ResetAve_M = item(reset, QStringLiteral("&Average-Value"), &TMainWindow::ResetAveClick);
+
+    QMenu* trans = bar->addMenu(QStringLiteral("&Trans"));
+    StartTrans_M = item(trans, QStringLiteral("&On"), &TMainWindow::StartTrans_MClick);
+    StopTrans_M = item(trans, QStringLiteral("O&ff"), &TMainWindow::StopTrans_MClick);
+    StartTrans_M->setCheckable(true);
+    StopTrans_M->setCheckable(true);
+    StartTrans_M->setChecked(true);
+
+    QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
+    SampleTime_M = item(setup, QStringLiteral("&Sample-Time ..."), &TMainWindow::TimeButtonClick);
+    setup->addSeparator();
+    Interface_M = item(setup, QStringLiteral("&Interface ..."), &TMainWindow::ComButtonClick);
+    setup->addSeparator();
+    Temp_M = item(setup, QStringLiteral("&Temp ..."), &TMainWindow::Temp_MClick);
+
+    Help_M = bar->addAction(QStringLiteral("&Help"));
+    connect(Help_M, &QAction::triggered, this, &TMainWindow::Help_MClick);
+}
+
+void TMainWindow::FormCreate() {
+    move(10, 10);
+    cycle_.setSampleTicks(2);
+    PortNumber = -1;
+    cycle_.start();
+    m_ = Measurement();
+    Replaying = false;
+    LoadingFile = false;
+    // Every number is written and read with a decimal point, whatever the user's locale.
+    QLocale::setDefault(QLocale::c());
+    showTimePanel();
+
+    IniPath = QDir(programDir_).filePath(QStringLiteral("TORVIK.INI"));
+    const IniFile settings(IniPath);
+    PortNumber = settings.readInteger(SettingsSection, QStringLiteral("ComPort"), -1);
+    Celsius = settings.readInteger(SettingsSection, QStringLiteral("Celsius"), 1) != 0;
+
+    openConfiguredPort();
+    createSampleStore();
+    TimerSample->start();
+}
+
+void TMainWindow::openConfiguredPort() {
+    if (PortNumber < 0)
+        return;
+    try {
+        if (PortNumber > 9)
+            throw Exception(QStringLiteral("Bad COM-ID-String."));
+        SerComm.setComPort(static_cast<TSerComm::TComPort>(PortNumber - 1));
+        SerComm.Open();
+        ComPanel->setText(QStringLiteral("COM%1").arg(PortNumber));
+    } catch (const Exception&) {
+        // A configured port that cannot be opened is treated as no port: the user picks
+        // another one in the Interface dialog.
+        SerComm.Close();
+        PortNumber = -1;
+        ComPanel->clear();
+    }
+}
+
+void TMainWindow::createSampleStore() {
+    for (;;) {
+        try {
+            store_.create(sampleStorePath());
+            return;
+        } catch (const InOutError&) {
+            // Declining goes on without a store: readings are still shown, counted, kept in
+            // the in-memory tables and recorded to a data file; only paging back through old
+            // samples has nothing to read.
+            if (platform_.dialogs.message(QStringLiteral("Can not open Temp File! Try Again?"),
+                                          MessageIcon::Error,
+                                          MessageButtons::OkNo) != MessageResult::Ok)
+                return;
+        }
+    }
+}
+
+void TMainWindow::FormCloseQuery(bool& CanClose) {
+    CanClose = true;
+    if (Recording &&
+        platform_.dialogs.message(QStringLiteral("Write in File! - Quit ?"), MessageIcon::Warning,
+                                  MessageButtons::YesNo) == MessageResult::No)
+        CanClose = false;
+    if (CanClose && dataFile_.isOpen())
+        closeDataFile();
+    if (views_.graph.isVisible())
+        views_.graph.window->hide();
+}
+
+void TMainWindow::FormClose() { shutDown(); }
+
+void TMainWindow::shutDown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    TimerSample->stop();
+    if (dataFile_.isOpen())
+        closeDataFile();
+    SerComm.Close();
+    store_.close();
+    platform_.help.quit(HelpFile);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    if (shutDown_) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    emit closed();
+}
+
+void TMainWindow::closeForSessionEnd() {
+    if (shutDown_)
+        return;
+    if (views_.graph.isVisible())
+        views_.graph.window->hide();
+    FormClose();
+    close();
+    emit closed();
+}
+
+void TMainWindow::ExitButtonClick() { close(); }
+
+void TMainWindow::Help_MClick() { platform_.help.showContents(HelpFile); }
+
+void TMainWindow::About_MClick() {
+    if (infoBox_)
+        platform_.dialogs.exec(*infoBox_);
+}
+
+void TMainWindow::PrinterSetup_MClick() { platform_.dialogs.printerSetup(printer()); }
+
+void TMainWindow::DigitalButtonClick() { views_.digital.showAndRaise(); }
+void TMainWindow::AnalogButtonClick() { views_.analog.showAndRaise(); }
+void TMainWindow::ListButtonClick() { views_.list.showAndRaise(); }
+void TMainWindow::GraphButtonClick() { views_.graph.showAndRaise(); }
+
+void TMainWindow::TimerSampleTimer() { cycle_.tick(); }
+
+void TMainWindow::SerCommNotify(TSerComm&, quint16) { cycle_.receive(); }
+
+void TMainWindow::handOverReply(const QByteArray& line) {
+    m_.TimeText = platform_.clock.timeOfDay().toString(QStringLiteral("hh:mm:ss"));
+    const ReplyFields fields = splitReply(QString::fromLatin1(line));
+    m_.FunctionCode = fields.FunctionCode;
+    m_.ValueText = fields.ValueText;
+    m_.UnitText = fields.UnitText;
+    DisplayUnit = displayUnitOf(m_.UnitText);
+    try {
+        ProcessReply();
+    } catch (const InOutError& e) {
+        reportStorageError(e.message());
+    }
+}
+
+void TMainWindow::ProcessReply() {
+    deriveReading(m_, Celsius, Replaying);
+    storage_.store(m_, Recording, &dataFile_);
+    applyTemperatureRange(m_);
+    stats_.step(m_, DisplayUnit);
+    showStatistics();
+    showReading();
+    refreshViews();
+}
+
+void TMainWindow::showReading() {
+    AktWertLabel->setText(m_.ValueText);
+    if (m_.FunctionCode == QLatin1String("TEMP")) {
+        Panel2->clear();
+        if (m_.UnitText == CelsiusUnitText) {
+            Image4->show();
+            Image3->hide();
+        } else if (m_.UnitText == FahrenheitUnitText) {
+            Image3->show();
+            Image4->hide();
+        }
+    } else {
+        Image4->hide();
+        Image3->hide();
+        Panel2->setText(m_.UnitText);
+    }
+    FunkLabel->setText(m_.FunctionCode);
+}
+
+void TMainWindow::refreshViews() {
+    if (views_.digital.isVisible() && !LoadingFile && views_.digital.update)
+        views_.digital.update();
+    if (views_.analog.isVisible() && !LoadingFile && views_.analog.update)
+        views_.analog.update();
+    if (views_.list.isVisible() && views_.list.update)
+        views_.list.update();
+    if (views_.graph.update)
+        views_.graph.update();
+}
+
+void TMainWindow::reportStorageError(const QString& message) {
+    // Readings keep arriving while the box is open; one box at a time is enough to tell the
+    // user, and every reading meanwhile is stopped the same way.
+    if (showingStorageError_)
+        return;
+    showingStorageError_ = true;
+    platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
+    showingStorageError_ = false;
+}
+
+void TMainWindow::StopTrans_MClick() {
+    StartTrans_M->setChecked(false);
+    StopTrans_M->setChecked(true);
+    AktWertLabel->hide();
+    BitmapTrans->show();
+    TransButton->setChecked(true);
+    TimerSample->stop();
+}
+
+void TMainWindow::StartTrans_MClick() {
+    StartTrans_M->setChecked(true);
+    StopTrans_M->setChecked(false);
+    AktWertLabel->show();
+    BitmapTrans->hide();
+    TransButton->setChecked(false);
+    cycle_.restartPeriod();
+    TimerSample->start();
+}
+
+void TMainWindow::TransButtonClick() {
+    if (StartTrans_M->isChecked())
+        StopTrans_M->trigger();
+    else
+        StartTrans_M->trigger();
+}
+
+void TMainWindow::showTimePanel() {
+    TimePanel->setText(samplePeriodText(cycle_.sampleTicks()) + QLatin1Char('s'));
+}
+
+void TMainWindow::TimeButtonClick() {
+    if (!sampleTimeWindow_)
+        return;
+    const QString current = samplePeriodText(cycle_.sampleTicks());
+    if (sampleTimeWindow_->TimeEdit->text() != current)
+        sampleTimeWindow_->TimeEdit->setText(current);
+    if (platform_.dialogs.exec(*sampleTimeWindow_) != QDialog::Accepted)
+        return;
+    const QString text = sampleTimeWindow_->TimeEdit->text();
+    int ticks = 0;
+    if (!sampleTicksFromText(text, ticks))
+        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    cycle_.setSampleTicks(ticks);
+    showTimePanel();
+    cycle_.restartPeriod();
+}
+
+void TMainWindow::ComButtonClick() {
+    if (!setupWindow_)
+        return;
+    if (PortNumber >= 1 && PortNumber <= 4)
+        setupWindow_->checkPort(PortNumber);
+    if (platform_.dialogs.exec(*setupWindow_) != QDialog::Accepted)
+        return;
+    const int oldPort = PortNumber;
+    if (setupWindow_->checkedPort() != 0)
+        PortNumber = setupWindow_->checkedPort();
+    if (PortNumber == oldPort)
+        return;
+    SerComm.Close();
+    SerComm.setComPort(static_cast<TSerComm::TComPort>(PortNumber - 1));
+    SerComm.Open(); // a failure reaches the error box; the settings keep the old port
+    ComPanel->setText(QStringLiteral("COM%1").arg(PortNumber));
+    writeSetting(QStringLiteral("ComPort"), PortNumber);
+}
+
+void TMainWindow::Temp_MClick() {
+    if (!tempWindow_)
+        return;
+    if (Celsius)
+        tempWindow_->TempCelsius->setChecked(true);
+    else
+        tempWindow_->TempFarad->setChecked(true);
+    if (platform_.dialogs.exec(*tempWindow_) != QDialog::Accepted)
+        return;
+    Celsius = tempWindow_->TempCelsius->isChecked();
+    stats_.forgetFunction();
+    writeSetting(QStringLiteral("Celsius"), Celsius ? 1 : 0);
+}
+
+void TMainWindow::writeSetting(const QString& key, int value) {
+    IniFile(IniPath).writeInteger(SettingsSection, key, value);
+}
+
+void TMainWindow::setTransmitLamp(bool on) {
+    TxDOn->setVisible(on);
+    TxDOff->setVisible(!on);
+}
+
+void TMainWindow::setReceiveLamp(bool on) {
+    RxDOn->setVisible(on);
+    RxDOff->setVisible(!on);
+}
+
+void TMainWindow::setNotAcknowledged(bool notAcknowledged) {
+    PanelNotAck->setVisible(notAcknowledged);
+    PanelCom->setVisible(!notAcknowledged);
+}
+
+void TMainWindow::beep() { platform_.beeper.beep(); }
+
+void TMainWindow::showStatistics() {
+    const StatisticsDisplay& d = stats_.display();
+    MinLabel->setText(d.MinLabel);
+    MaxLabel->setText(d.MaxLabel);
+    AveLabel->setText(d.AveLabel);
+    RelDeltaLabel->setText(d.RelDeltaLabel);
+    RelProLabel->setText(d.RelProLabel);
+    const auto show = [](const UnitPictures& p, QLabel* celsius, QLabel* fahrenheit) {
+        celsius->setVisible(p.celsius);
+        fahrenheit->setVisible(p.fahrenheit);
+    };
+    show(d.MinPictures, Image8, Image7);
+    show(d.MaxPictures, Image10, Image9);
+    show(d.AvePictures, Image11, Image12);
+    show(d.RelDeltaPictures, Image5, Image6);
+}
+
+void TMainWindow::ResetMinClick() {
+    stats_.resetMin(m_, DisplayUnit);
+    showStatistics();
+}
+
+void TMainWindow::ResetMaxClick() {
+    stats_.resetMax(m_, DisplayUnit);
+    showStatistics();
+}
+
+void TMainWindow::ResetAveClick() {
+    stats_.resetAverage();
+    showStatistics();
+}
+
+void TMainWindow::OffsetValueChange(const QString& text) {
+    stats_.offset().valueChanged(text, *this);
+}
+
+void TMainWindow::OffsetEinheitChange(const QString& text) {
+    stats_.offset().letterChanged(text, *this);
+}
+
+void TMainWindow::OffsetAutoClick() { stats_.offset().autoOffset(m_, *this); }
+
+void TMainWindow::setOffsetValueText(const QString& text) { OffsetValue->setText(text); }
+
+void TMainWindow::setOffsetEinheitText(const QString& text) { OffsetEinheit->setText(text); }
+
+void TMainWindow::showOffsetError(const QString& message) {
+    platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
+}
+
+void TMainWindow::showFilePanel() {
+    if (!dataFile_.isOpen()) {
+        FilePanel->clear();
+        return;
+    }
+    FilePanel->setText(QFileInfo(dataFile_.path()).fileName());
+    FilePanel->setStyleSheet(Recording ? QString() : QStringLiteral("color: gray"));
+}
+
+void TMainWindow::closeDataFile() {
+    try {
+        dataFile_.flushAndClose();
+    } catch (const InOutError& e) {
+        // The file is closed all the same; the user learns that its end may be missing.
+        reportStorageError(e.message());
+    }
+}
+
+void TMainWindow::Name_MClick() {
+    if (Recording &&
+        platform_.dialogs.message(QStringLiteral("File is Open! - New File?"), MessageIcon::Warning,
+                                  MessageButtons::YesNo) == MessageResult::No)
+        return;
+    FileDialogOptions options;
+    options.title = QStringLiteral("Name File");
+    options.filter = QStringLiteral("Data Files (*.dat)|*.dat|All Files (*.*)|*.*");
+    options.defaultSuffix = QStringLiteral("dat");
+    options.confirmOverwrite = true;
+    const QString path = platform_.dialogs.saveFileName(options);
+    if (path.isEmpty())
+        return;
+
+    Recording = false;
+    if (dataFile_.isOpen())
+        closeDataFile();
+    try {
+        dataFile_.create(path);
+    } catch (const InOutError&) {
+        // Nothing is open to start or end: the menu shows the state without a file.
+        platform_.dialogs.message(QStringLiteral("File can not open!"), MessageIcon::Error,
+                                  MessageButtons::Ok);
+        End_MClick();
+        return;
+    }
+    showFilePanel();
+    Start_M->setEnabled(true);
+    End_M->setEnabled(true);
+    Start_M->setChecked(false);
+}
+
+void TMainWindow::Start_MClick() {
+    Start_M->setChecked(true);
+    Pause_M->setEnabled(true);
+    Pause_M->setChecked(false);
+    Recording = dataFile_.isOpen();
+    showFilePanel();
+}
+
+void TMainWindow::Pause_MClick() {
+    Pause_M->setChecked(Recording);
+    Recording = !Recording && dataFile_.isOpen();
+    showFilePanel();
+}
+
+void TMainWindow::End_MClick() {
+    Recording = false;
+    if (dataFile_.isOpen())
+        closeDataFile();
+    showFilePanel();
+    Start_M->setChecked(false);
+    Pause_M->setChecked(false);
+    Start_M->setEnabled(false);
+    Pause_M->setEnabled(false);
+    End_M->setEnabled(false);
+}

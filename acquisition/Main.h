@@ -1,0 +1,249 @@
+#pragma once
+
+#include "acquisition/Measurement.h"
+#include "acquisition/DataFile.h"
+#include "acquisition/PollingCycle.h"
+#include "acquisition/SampleStore.h"
+#include "acquisition/SampleTables.h"
+#include "acquisition/SerCommLink.h"
+#include "acquisition/Statistics.h"
+#include "acquisition/Views.h"
+#include "platform/Platform.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TInfoBox;
+class TSampleTimeWindow;
+class TSetupWindow;
+class TTempWindow;
+
+// The program's home: the current reading, the statistics, the link status and every command.
+// The window wires its controls to the objects that hold the logic: the reply parser, the polling
+// cycle, the serial component, the statistics and the sample storage.
+class TMainWindow : public QMainWindow, private PollingIndicators, private OffsetFields {
+    Q_OBJECT
+
+public:
+    // `programDir` holds TORVIK.INI and DATA.TMP. The dialogs are the program's single instances,
+    // created after this window.
+    TMainWindow(Platform& platform, QString programDir, QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    void setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime, TInfoBox* info,
+                    TTempWindow* temp);
+    void setViews(const ReadingViews& views) { views_ = views; }
+
+    // State the other windows read.
+    const Measurement& measurement() const { return m_; }
+    const QString& displayUnit() const { return DisplayUnit; }
+    bool celsius() const { return Celsius; }
+    int portNumber() const { return PortNumber; }
+    int sampleTicks() const { return cycle_.sampleTicks(); }
+    const QString& iniPath() const { return IniPath; }
+    QString sampleStorePath() const;
+    TSerComm& serComm() { return SerComm; }
+    const SampleTables& sampleTables() const { return tables_; }
+    const SampleStore& sampleStore() const { return store_; }
+    const Statistics& statistics() const { return stats_; }
+    bool recording() const { return Recording; }
+    bool dataFileOpen() const { return dataFile_.isOpen(); }
+    const PollingCycle& pollingCycle() const { return cycle_; }
+    // The printer that list and graph printing use, as Printer Setup last chose it.
+    QPrinter& printer();
+
+    // Ends the program as Exit does, without asking: the session is closing.
+    void closeForSessionEnd();
+
+signals:
+    // The window has closed and released everything; the program ends.
+    void closed();
+
+public:
+    // Handlers, named after their controls.
+    void FormCreate();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void TimerSampleTimer();
+    void SerCommNotify(TSerComm& Sender, quint16 NotifyStatus);
+    void ExitButtonClick();
+    void Help_MClick();
+    void About_MClick();
+    void PrinterSetup_MClick();
+    void DigitalButtonClick();
+    void AnalogButtonClick();
+    void ListButtonClick();
+    void GraphButtonClick();
+    void StartTrans_MClick();
+    void StopTrans_MClick();
+    void TransButtonClick();
+    void TimeButtonClick();
+    void ComButtonClick();
+    void Temp_MClick();
+    void Name_MClick();
+    void Start_MClick();
+    void Pause_MClick();
+    void End_MClick();
+    void ResetMinClick();
+    void ResetMaxClick();
+    void ResetAveClick();
+    void OffsetValueChange(const QString& text);
+    void OffsetEinheitChange(const QString& text);
+    void OffsetAutoClick();
+
+    // The reply hand-over: one complete line from the meter, without its carriage return.
+    void handOverReply(const QByteArray& line);
+    // Processing of the reading whose four texts stand in the measurement.
+    void ProcessReply();
+
+    // Controls, named by role and kind.
+    QWidget* Client;
+    QFrame* Panel1;
+    QToolButton* ExitButton;
+    QToolButton* DigitalButton;
+    QToolButton* AnalogButton;
+    QToolButton* ListButton;
+    QToolButton* GraphButton;
+    QToolButton* TransButton;
+    QToolButton* TimeButton;
+    QToolButton* ComButton;
+
+    QGroupBox* ActValueGroup;
+    QLabel* AktWertLabel;
+    QLabel* BitmapTrans;
+    QLabel* Panel2;
+    QLabel* Image4; // degrees Celsius
+    QLabel* Image3; // degrees Fahrenheit
+    QGroupBox* FunctionGroup;
+    QLabel* FunkLabel;
+
+    QFrame* PanelCom;
+    QLabel* TxDOff;
+    QLabel* TxDOn;
+    QLabel* RxDOff;
+    QLabel* RxDOn;
+    QFrame* PanelNotAck;
+    QLabel* BitmapNotAck;
+
+    QFrame* Panel5;
+    QGroupBox* RelDeltaGroup;
+    QLabel* RelDeltaLabel;
+    QLabel* Image5;
+    QLabel* Image6;
+    QGroupBox* RelProGroup;
+    QLabel* RelProLabel;
+    QLineEdit* OffsetValue;
+    QLineEdit* OffsetEinheit;
+    QPushButton* OffsetAuto;
+
+    QGroupBox* MinGroup;
+    QLabel* MinLabel;
+    QLabel* Image8;
+    QLabel* Image7;
+    QToolButton* ResetMin;
+    QGroupBox* MaxGroup;
+    QLabel* MaxLabel;
+    QLabel* Image10;
+    QLabel* Image9;
+    QToolButton* ResetMax;
+    QGroupBox* AveGroup;
+    QLabel* AveLabel;
+    QLabel* Image11;
+    QLabel* Image12;
+    QToolButton* ResetAve;
+
+    QLabel* FilePanel;
+    QLabel* TimePanel;
+    QLabel* ComPanel;
+
+    QAction* Name_M;
+    QAction* Start_M;
+    QAction* Pause_M;
+    QAction* End_M;
+    QAction* PrinterSetup_M;
+    QAction* About_M;
+    QAction* Exit_M;
+    QAction* Digital_M;
+    QAction* Analog_M;
+    QAction* List_M;
+    QAction* Graph_M;
+    QAction* ResetMin_M;
+    QAction* ResetMax_M;
+    QAction* ResetAve_M;
+    QAction* StartTrans_M;
+    QAction* StopTrans_M;
+    QAction* SampleTime_M;
+    QAction* Interface_M;
+    QAction* Temp_M;
+    QAction* Help_M;
+
+    QTimer* TimerSample;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QToolButton* toolButton(int x, const QString& hint);
+    void openConfiguredPort();
+    void createSampleStore();
+    void showReading();
+    void showStatistics();
+    void showFilePanel();
+    void closeDataFile();
+    void refreshViews();
+    void showTimePanel();
+    void writeSetting(const QString& key, int value);
+    void reportStorageError(const QString& message);
+    void shutDown();
+
+    void setTransmitLamp(bool on) override;
+    void setReceiveLamp(bool on) override;
+    void setNotAcknowledged(bool notAcknowledged) override;
+    void beep() override;
+
+    void setOffsetValueText(const QString& text) override;
+    void setOffsetEinheitText(const QString& text) override;
+    void showOffsetError(const QString& message) override;
+
+    Platform& platform_;
+    QString programDir_;
+
+    TSerComm SerComm;
+    SerCommLink link_;
+    PollingCycle cycle_;
+    Measurement m_;
+    Statistics stats_;
+    SampleTables tables_;
+    SampleStore store_;
+    SampleStorage storage_{tables_, store_};
+    DataFile dataFile_;
+    ReadingViews views_;
+    std::unique_ptr<QPrinter> printer_;
+
+    TSetupWindow* setupWindow_ = nullptr;
+    TSampleTimeWindow* sampleTimeWindow_ = nullptr;
+    TInfoBox* infoBox_ = nullptr;
+    TTempWindow* tempWindow_ = nullptr;
+
+    QString IniPath;
+    QString DisplayUnit;
+    int PortNumber = -1;
+    bool Celsius = true;
+    bool Replaying = false;
+    bool LoadingFile = false;
+    bool Recording = false;
+    bool showingStorageError_ = false;
+    bool shutDown_ = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/SerialDevice.h"
+
+#include <map>
+#include <memory>
+
+// The serial ports of the system through QSerialPort. "COMn:" is the device named by key "COMn"
+// of section "Ports" in the settings file (COM1=/dev/ttyUSB0), else /dev/ttyS(n-1) on Unix and
+// COMn on Windows.
+//
+// A device that goes away while open (adapter unplugged, the other side of a pseudo-terminal
+// closed) is closed at its first error; its id stays valid, reads bring nothing, and each write
+// tries to open the same device again with the line settings it had.
+class QtSerialDevice : public SerialDevice {
+public:
+    explicit QtSerialDevice(QString iniPath);
+    ~QtSerialDevice() override;
+
+    qint16 openComm(const QString& identifier, quint16 inQueue, quint16 outQueue) override;
+    qint16 getCommState(qint16 id, DCB& dcb) override;
+    qint16 setCommState(const DCB& dcb) override;
+    void setCommEventMask(qint16 id, quint16 mask) override;
+    quint16 getCommEventMask(qint16 id, quint16 mask) override;
+    bool enableCommNotification(qint16 id, QObject* target, qint16 receiveThreshold,
+                                qint16 transmitThreshold) override;
+    qint16 escapeCommFunction(qint16 id, Escape function) override;
+    qint16 readComm(qint16 id, char* buffer, quint16 count) override;
+    qint16 writeComm(qint16 id, const char* buffer, quint16 count) override;
+    qint16 getCommError(qint16 id, TComStat& stat) override;
+    qint16 closeComm(qint16 id) override;
+    QString lastOpenFailureDetail() const override { return lastOpenFailureDetail_; }
+    QString devicePathFor(int comNumber) const override;
+
+    // The path that id was opened on; empty for an unknown id.
+    QString devicePath(qint16 id) const;
+    // False while the device behind id is away (closed after it failed) and for unknown ids.
+    bool isAttached(qint16 id) const;
+
+private:
+    class Port;
+    Port* port(qint16 id) const;
+
+    QString iniPath_;
+    std::map<qint16, std::unique_ptr<Port>> ports_;
+    QString lastOpenFailureDetail_;
+};

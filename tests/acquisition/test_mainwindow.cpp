@@ -1,0 +1,242 @@
+#include "MainWindowRig.h"
+
+#include "platform/Exception.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStartInAnEmptyFolder();
+    void opensTheConfiguredPort();
+    void portZeroFailsSilently();
+    void fahrenheitFromTheSettings();
+    void showsTheReplyOfThePolledMeter();
+    void silentMeterBeepsAndShowsTheCrossedCable();
+    void transOffAndOn();
+    void sampleTimeDialog();
+    void comDialogOpensAndRemembersThePort();
+    void comDialogFailureKeepsTheSettings();
+    void tempDialogWritesTheUnit();
+    void helpAndClose();
+};
+
+void TestMainWindow::firstStartInAnEmptyFolder() {
+    MainWindowRig rig;
+    TMainWindow& w = rig.start();
+    QCOMPARE(w.portNumber(), -1);
+    QVERIFY(!w.serComm().Opened());
+    QVERIFY(rig.serial.calls().isEmpty());
+    QCOMPARE(w.ComPanel->text(), QString());
+    QCOMPARE(w.TimePanel->text(), QString("1.0s"));
+    QVERIFY(w.celsius());
+    QVERIFY(w.TimerSample->isActive());
+    QCOMPARE(w.pos(), QPoint(10, 10));
+    QCOMPARE(w.Client->size(), QSize(420, 400));
+    QCOMPARE(w.windowTitle(), QString("Zorvan"));
+    QVERIFY(rig.ini().isNull()); // start-up never creates the settings file
+    QVERIFY(rig.dialogs.asked().isEmpty());
+}
+
+void TestMainWindow::opensTheConfiguredPort() {
+    MainWindowRig rig("[DEFAULT]\nComPort=3\n");
+    TMainWindow& w = rig.start();
+    QVERIFY(w.serComm().Opened());
+    QVERIFY(rig.serial.calls().first().startsWith("OpenComm COM3: 20 20"));
+    QCOMPARE(w.ComPanel->text(), QString("COM3"));
+    QCOMPARE(w.portNumber(), 3);
+}
+
+void TestMainWindow::portZeroFailsSilently() {
+    MainWindowRig rig("[DEFAULT]\nComPort=0\n");
+    rig.serial.scriptOpen(SerialDevice::BadId);
+    TMainWindow& w = rig.start();
+    QVERIFY(rig.serial.calls().first().startsWith("OpenComm COM0:"));
+    QVERIFY(!w.serComm().Opened());
+    QCOMPARE(w.portNumber(), -1);
+    QCOMPARE(w.ComPanel->text(), QString());
+    QVERIFY(rig.dialogs.asked().isEmpty());
+}
+
+void TestMainWindow::fahrenheitFromTheSettings() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\nCelsius=0\n");
+    TMainWindow& w = rig.start();
+    QVERIFY(!w.celsius());
+    rig.reading("TEMP 25.0 ^C");
+    QCOMPARE(w.measurement().Value, 77.0);
+    QCOMPARE(w.AktWertLabel->text(), QString(" 77.0"));
+    QVERIFY(!w.Image3->isHidden());
+    QVERIFY(w.Image4->isHidden());
+    QCOMPARE(w.Panel2->text(), QString());
+}
+
+void TestMainWindow::showsTheReplyOfThePolledMeter() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.clock.setTimeOfDay(QTime(12, 34, 56));
+    QVERIFY(rig.tickUntilRequest());
+    QCOMPARE(rig.serial.written(), QByteArray("M"));
+    QVERIFY(!w.TxDOn->isHidden());
+    rig.reply("D");
+    QVERIFY(w.TxDOn->isHidden());
+    rig.reply("C ");
+    QVERIFY(!w.RxDOn->isHidden());
+    rig.reply("12.34 mV\r");
+    QVERIFY(w.RxDOn->isHidden());
+
+    const Measurement& m = w.measurement();
+    QCOMPARE(m.TimeText, QString("12:34:56"));
+    QCOMPARE(m.FullScale, qint16(40));
+    QCOMPARE(w.displayUnit(), QString("V"));
+    QCOMPARE(w.AktWertLabel->text(), QString("12.34"));
+    QCOMPARE(w.Panel2->text(), QString("mV"));
+    QCOMPARE(w.FunkLabel->text(), QString("DC"));
+    QVERIFY(w.pollingCycle().replyReceived());
+}
+
+void TestMainWindow::silentMeterBeepsAndShowsTheCrossedCable() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.tickUntilRequest();
+    QVERIFY(rig.tickUntilRequest(81));
+    QCOMPARE(rig.beeper.beeps, 1);
+    QVERIFY(!w.PanelNotAck->isHidden());
+    QVERIFY(w.PanelCom->isHidden());
+    rig.reply("DC 1.234 V\r");
+    QVERIFY(w.PanelNotAck->isHidden());
+    QVERIFY(!w.PanelCom->isHidden());
+}
+
+void TestMainWindow::transOffAndOn() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    w.TransButton->click();
+    QVERIFY(w.StopTrans_M->isChecked());
+    QVERIFY(!w.StartTrans_M->isChecked());
+    QVERIFY(w.TransButton->isChecked());
+    QVERIFY(w.AktWertLabel->isHidden());
+    QVERIFY(!w.BitmapTrans->isHidden());
+    QVERIFY(!w.TimerSample->isActive());
+
+    rig.clock.advance(3600 * 1000);
+    w.StartTrans_M->trigger();
+    QVERIFY(w.StartTrans_M->isChecked());
+    QVERIFY(!w.StopTrans_M->isChecked());
+    QVERIFY(!w.TransButton->isChecked());
+    QVERIFY(!w.AktWertLabel->isHidden());
+    QVERIFY(w.TimerSample->isActive());
+    // The last tick was before the stop, so the request is long overdue.
+    rig.tick();
+    QCOMPARE(rig.serial.written(), QByteArray("M"));
+}
+
+void TestMainWindow::sampleTimeDialog() {
+    MainWindowRig rig;
+    TMainWindow& w = rig.start();
+    rig.dialogs.onNextDialog([](QDialog& d) {
+        auto& dialog = static_cast<TSampleTimeWindow&>(d);
+        if (dialog.TimeEdit->text() != "1.0")
+            return int(QDialog::Rejected);
+        dialog.TimeEdit->setText("1.5");
+        return int(QDialog::Accepted);
+    });
+    w.TimeButtonClick();
+    QCOMPARE(w.sampleTicks(), 3);
+    QCOMPARE(w.TimePanel->text(), QString("1.5s"));
+
+    rig.dialogs.onNextDialog([](QDialog& d) {
+        static_cast<TSampleTimeWindow&>(d).TimeEdit->setText("9");
+        return int(QDialog::Rejected);
+    });
+    w.TimeButtonClick();
+    QCOMPARE(w.sampleTicks(), 3);
+    QCOMPARE(w.TimePanel->text(), QString("1.5s"));
+}
+
+void TestMainWindow::comDialogOpensAndRemembersThePort() {
+    MainWindowRig rig;
+    TMainWindow& w = rig.start();
+    rig.dialogs.onNextDialog([](QDialog& d) {
+        auto& setup = static_cast<TSetupWindow&>(d);
+        if (setup.checkedPort() != 0)
+            return int(QDialog::Rejected); // nothing is preselected at the first use
+        return int(QDialog::Accepted);
+    });
+    w.ComButtonClick();
+    QCOMPARE(w.portNumber(), -1);
+    QVERIFY(rig.serial.calls().isEmpty());
+
+    rig.dialogs.onNextDialog([](QDialog& d) {
+        static_cast<TSetupWindow&>(d).Port4->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    w.ComButtonClick();
+    QVERIFY(w.serComm().Opened());
+    QCOMPARE(w.ComPanel->text(), QString("COM4"));
+    QCOMPARE(rig.ini(), QByteArray("[DEFAULT]\nComPort=4\n"));
+
+    // The same port again: no reopen, nothing written.
+    rig.serial.clearCalls();
+    rig.writeIni("[DEFAULT]\nComPort=4\n; untouched\n");
+    rig.dialogs.onNextDialog([](QDialog& d) {
+        return static_cast<TSetupWindow&>(d).Port4->isChecked() ? int(QDialog::Accepted)
+                                                                 : int(QDialog::Rejected);
+    });
+    w.ComButtonClick();
+    QVERIFY(rig.serial.calls().isEmpty());
+    QCOMPARE(rig.ini(), QByteArray("[DEFAULT]\nComPort=4\n; untouched\n"));
+}
+
+void TestMainWindow::comDialogFailureKeepsTheSettings() {
+    MainWindowRig rig("[DEFAULT]\nComPort=2\n");
+    TMainWindow& w = rig.start();
+    rig.serial.scriptOpen(SerialDevice::AlreadyOpen);
+    rig.dialogs.onNextDialog([](QDialog& d) {
+        static_cast<TSetupWindow&>(d).Port3->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    QVERIFY_THROWS_EXCEPTION(Exception, w.ComButtonClick());
+    QCOMPARE(w.portNumber(), 3);
+    QVERIFY(!w.serComm().Opened());
+    QCOMPARE(w.ComPanel->text(), QString("COM2"));
+    QCOMPARE(rig.ini(), QByteArray("[DEFAULT]\nComPort=2\n"));
+}
+
+void TestMainWindow::tempDialogWritesTheUnit() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.dialogs.onNextDialog([](QDialog& d) {
+        auto& temp = static_cast<TTempWindow&>(d);
+        if (!temp.TempCelsius->isChecked())
+            return int(QDialog::Rejected);
+        temp.TempFarad->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    w.Temp_MClick();
+    QVERIFY(!w.celsius());
+    QCOMPARE(rig.ini(), QByteArray("[DEFAULT]\nComPort=1\nCelsius=0\n"));
+    rig.reading("TEMP 25.0 ^C");
+    QCOMPARE(w.AktWertLabel->text(), QString(" 77.0"));
+}
+
+void TestMainWindow::helpAndClose() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    w.Help_M->trigger();
+    QCOMPARE(rig.help.calls, QStringList{"contents TORVIK.html"});
+    QSignalSpy closed(&w, &TMainWindow::closed);
+    w.ExitButton->click();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!w.serComm().Opened());
+    QCOMPARE(rig.help.calls.last(), QString("quit TORVIK.html"));
+}
+
+TORVIK_TEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,319 @@
+#include "platform/Exception.h"
+#include "platform/QtSerialDevice.h"
+#include "serial/Comm.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+// The master side of a fresh pseudo-terminal: the test plays the meter on it.
+class Pty {
+public:
+    Pty() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            return;
+        slave_ = QString::fromLocal8Bit(::ptsname(master_));
+        termios raw{};
+        ::tcgetattr(master_, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(master_, TCSANOW, &raw);
+    }
+    ~Pty() { hangUp(); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool valid() const { return master_ >= 0 && !slave_.isEmpty(); }
+    const QString& slave() const { return slave_; }
+    // The line as the port set it: the pair shares one set of terminal settings.
+    bool lineIs(speed_t speed, bool twoStopBits) const {
+        termios t{};
+        return ::tcgetattr(master_, &t) == 0 && ::cfgetospeed(&t) == speed &&
+               bool(t.c_cflag & CSTOPB) == twoStopBits;
+    }
+
+    void send(const QByteArray& bytes) {
+        QCOMPARE(::write(master_, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    }
+    // Everything the port has sent so far.
+    QByteArray sent() {
+        char buffer[256];
+        ssize_t n;
+        while (master_ >= 0 && (n = ::read(master_, buffer, sizeof buffer)) > 0)
+            sent_.append(buffer, int(n));
+        return sent_;
+    }
+    // Closing the master is the pseudo-terminal's way of unplugging the cable.
+    void hangUp() {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    QString slave_;
+    QByteArray sent_;
+};
+
+double cpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// A settings file that maps COM5 to a link in a temporary directory, and the meter's port
+// on it, reading as the polling cycle does.
+struct Bench {
+    QTemporaryDir dir;
+    QString iniPath = dir.filePath("TORVIK.INI");
+    QString link = dir.filePath("meter");
+    QtSerialDevice device{iniPath};
+    TSerComm port{device};
+    QByteArray received;
+    int notifications = 0;
+    int errors = 0;
+    int depth = 0;
+    int deepest = 0;
+
+    Bench() {
+        writeIni("[DEFAULT]\nComPort=5\n\n[Ports]\nCOM5=" + link + "\n");
+        configureAsMeterPort(port);
+        port.setComPort(TSerComm::COM5);
+        port.setOnNotify([this](TSerComm& sender, quint16) {
+            ++notifications;
+            deepest = std::max(deepest, ++depth);
+            char buffer[20] = {};
+            const qint16 n = sender.Read(buffer, 20);
+            if (n > 0)
+                received.append(buffer, n);
+            --depth;
+        });
+        port.setOnError([this](TSerComm&, qint16, TComStat&) { ++errors; });
+    }
+
+    void writeIni(const QString& text) {
+        QFile file(iniPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    bool pointTo(const QString& target) {
+        QFile::remove(link);
+        return QFile::link(target, link);
+    }
+};
+
+QString openMessage(TSerComm& port) {
+    try {
+        port.Open();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestSerialPty : public QObject {
+    Q_OBJECT
+
+private slots:
+    void meterTalksOverThePort() {
+        Pty meter;
+        QVERIFY(meter.valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter.slave()));
+        QCOMPARE(openMessage(bench.port), QString());
+        QVERIFY(bench.port.Opened());
+        QCOMPARE(bench.device.devicePath(bench.port.CommId()), bench.link);
+        QVERIFY(meter.lineIs(B1200, true));
+
+        QCOMPARE(bench.port.WriteChar('M'), qint16(1));
+        QTRY_COMPARE_WITH_TIMEOUT(meter.sent(), QByteArray("M"), 5000);
+
+        meter.send("DC 1.234 V\r");
+        QTRY_COMPARE_WITH_TIMEOUT(bench.received, QByteArray("DC 1.234 V\r"), 5000);
+        QCOMPARE(bench.deepest, 1);
+
+        bench.port.Close();
+        QVERIFY(!bench.port.Opened());
+        QVERIFY(!bench.device.isAttached(bench.port.CommId()));
+    }
+
+    // The pseudo-terminal has no framing to set; what a real line would take is accepted.
+    void lineSettingsOnAPseudoTerminal_data() {
+        QTest::addColumn<int>("dataBits");
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<int>("dtrFlow");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("7 bits mask the top bit")
+            << int(TSerComm::Data_7) << int(TSerComm::None) << int(TSerComm::FlowOff)
+            << QByteArray("\xC4\xC3 1\r") << QByteArray("DC 1\r");
+        QTest::newRow("8 bits pass bytes whole")
+            << int(TSerComm::Data_8) << int(TSerComm::None) << int(TSerComm::FlowOff)
+            << QByteArray("\xC4\xC3") << QByteArray("\xC4\xC3");
+        QTest::newRow("even parity")
+            << int(TSerComm::Data_7) << int(TSerComm::Even) << int(TSerComm::FlowOff)
+            << QByteArray("OL\r") << QByteArray("OL\r");
+        QTest::newRow("DTR flow control")
+            << int(TSerComm::Data_8) << int(TSerComm::Odd) << int(TSerComm::FlowOn)
+            << QByteArray("x") << QByteArray("x");
+    }
+    void lineSettingsOnAPseudoTerminal() {
+        QFETCH(int, dataBits);
+        QFETCH(int, parity);
+        QFETCH(int, dtrFlow);
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, read);
+        Pty meter;
+        QVERIFY(meter.valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter.slave()));
+        bench.port.setDataBits(TSerComm::TDataBits(dataBits));
+        bench.port.setParitaet(TSerComm::TParitaet(parity));
+        bench.port.setDtrFlowControl(TSerComm::TFlowControl(dtrFlow));
+        QCOMPARE(openMessage(bench.port), QString());
+        meter.send(sent);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.received, read, 5000);
+
+        // Changed while open: applied again without closing.
+        bench.port.setBaudRate(TSerComm::Baud__9600);
+        bench.port.setStopBits(TSerComm::OneStop);
+        QVERIFY(bench.device.isAttached(bench.port.CommId()));
+    }
+
+    void openFailures_data() {
+        QTest::addColumn<int>("comPort");
+        QTest::addColumn<QString>("mapping"); // $DIR is the temporary directory
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stored port number 0") << -1 << ""
+                                              << "Bad COM-ID-String.";
+        QTest::newRow("no device at the path") << int(TSerComm::COM7) << "COM7=$DIR/ttyGone"
+                                               << "Missing Hardware.\n$DIR/ttyGone: no such device";
+        QTest::newRow("a link to nothing") << int(TSerComm::COM7) << "COM7=$DIR/meter"
+                                           << "Missing Hardware.\n$DIR/meter: no such device";
+        QTest::newRow("a file that is no serial device")
+            << int(TSerComm::COM8) << "COM8=$DIR/TORVIK.INI"
+            << "Device not ready.\n$DIR/TORVIK.INI: not a serial device";
+    }
+    void openFailures() {
+        QFETCH(int, comPort);
+        QFETCH(QString, mapping);
+        QFETCH(QString, message);
+        Bench bench;
+        QVERIFY(bench.pointTo(bench.dir.filePath("absent")));
+        bench.writeIni("[Ports]\n" + mapping.replace("$DIR", bench.dir.path()) + "\n");
+        bench.port.setComPort(TSerComm::TComPort(comPort));
+        const QString expected = message.replace("$DIR", bench.dir.path());
+        QCOMPARE(openMessage(bench.port), expected);
+        QVERIFY(!bench.port.Opened());
+        QCOMPARE(bench.device.lastOpenFailureDetail(), expected.section('\n', 1));
+    }
+
+    void secondOpenerIsRefused_data() {
+        QTest::addColumn<bool>("sameProgram");
+        QTest::addColumn<int>("comPort");
+        QTest::newRow("another program, same port") << false << int(TSerComm::COM5);
+        QTest::newRow("this program, another name for the device") << true << int(TSerComm::COM6);
+        QTest::newRow("this program, same port") << true << int(TSerComm::COM5);
+    }
+    void secondOpenerIsRefused() {
+        QFETCH(bool, sameProgram);
+        QFETCH(int, comPort);
+        Pty meter;
+        QVERIFY(meter.valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter.slave()));
+        bench.writeIni(QString("[Ports]\nCOM5=%1\nCOM6=%2\n").arg(bench.link, meter.slave()));
+        bench.port.Open();
+
+        QtSerialDevice otherProgram(bench.iniPath);
+        TSerComm second(sameProgram ? static_cast<SerialDevice&>(bench.device) : otherProgram);
+        second.setNotification(TSerComm::NoNotify);
+        second.setComPort(TSerComm::TComPort(comPort));
+        QCOMPARE(openMessage(second), QString("Device already open."));
+        QVERIFY(!second.Opened());
+        QVERIFY(bench.port.Opened());
+    }
+
+    // Unplugging: the layer closes the device at once instead of spinning on its errors, the
+    // component stays open, and the next request after the device is back reopens it.
+    void deviceThatGoesAwayIsReopenedWhenBack() {
+        auto meter = std::make_unique<Pty>();
+        QVERIFY(meter->valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter->slave()));
+        bench.port.Open();
+        const qint16 id = bench.port.CommId();
+        QVERIFY(bench.device.isAttached(id));
+
+        meter->hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.device.isAttached(id), 5000);
+        const int notificationsAtLoss = bench.notifications;
+        const double cpuBefore = cpuSeconds();
+        QTest::qWait(200);
+        QVERIFY2(cpuSeconds() - cpuBefore < 0.1, "the event loop keeps busy after the loss");
+        QCOMPARE(bench.notifications, notificationsAtLoss);
+        QVERIFY(bench.port.Opened());
+
+        // A request while the device is still away sends nothing and raises nothing; a setting
+        // made meanwhile waits for the device.
+        meter.reset();
+        bench.port.setBaudRate(TSerComm::Baud__2400);
+        QCOMPARE(bench.port.WriteChar('M'), qint16(0));
+        QVERIFY(!bench.device.isAttached(id));
+        QCOMPARE(bench.errors, 1);
+
+        Pty replugged;
+        QVERIFY(replugged.valid());
+        QVERIFY(bench.pointTo(replugged.slave()));
+        QCOMPARE(bench.port.WriteChar('M'), qint16(1));
+        QVERIFY(bench.device.isAttached(id));
+        QTRY_COMPARE_WITH_TIMEOUT(replugged.sent(), QByteArray("M"), 5000);
+        // The line settings came back with it.
+        QVERIFY(replugged.lineIs(B2400, true));
+        replugged.send("\xC4\xC3\r");
+        QTRY_COMPARE_WITH_TIMEOUT(bench.received, QByteArray("DC\r"), 5000);
+        QCOMPARE(bench.errors, 1);
+        QCOMPARE(bench.port.CommId(), id);
+    }
+
+    void devicePaths_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("comNumber");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("mapped") << "[Ports]\nCOM1=/dev/ttyUSB0\n" << 1 << "/dev/ttyUSB0";
+        QTest::newRow("key and section in any case") << "[ports]\ncom3 = /dev/ttyACM1\n"
+                                                     << 3 << "/dev/ttyACM1";
+        QTest::newRow("no key") << "[Ports]\nCOM1=/dev/ttyUSB0\n" << 2 << "/dev/ttyS1";
+        QTest::newRow("empty value") << "[Ports]\nCOM4=\n" << 4 << "/dev/ttyS3";
+        QTest::newRow("no settings file") << QString() << 9 << "/dev/ttyS8";
+    }
+    void devicePaths() {
+        QFETCH(QString, ini);
+        QFETCH(int, comNumber);
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString iniPath = dir.filePath("TORVIK.INI");
+        if (!ini.isNull()) {
+            QFile file(iniPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini.toUtf8());
+        }
+        QCOMPARE(QtSerialDevice(iniPath).devicePathFor(comNumber), path);
+    }
+};
+
+TORVIK_TEST_MAIN(TestSerialPty)
+#include "test_serialpty.moc"
