@@ -448,6 +448,8 @@ void TMainWindow::handOverReply(const QByteArray& line) {
 
 void TMainWindow::ProcessReply() {
     deriveReading(m_, Celsius, Replaying);
+    // A reading converted to Fahrenheit has a new unit, and the statistics must say so.
+    DisplayUnit = displayUnitOf(m_.UnitText);
     storage_.store(m_, Recording, &dataFile_);
     applyTemperatureRange(m_);
     stats_.step(m_, DisplayUnit);
