@@ -1,6 +1,7 @@
 #include "acquisition/Main.h"
 
 #include "acquisition/Info.h"
+#include "acquisition/Pictures.h"
 #include "acquisition/Reply.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
@@ -91,6 +92,7 @@ TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent
 
     buildControls();
     buildMenus();
+    showPictures();
     FormCreate();
 }
 
@@ -241,6 +243,37 @@ void TMainWindow::buildControls() {
     connect(OffsetValue, &QLineEdit::textChanged, this, &TMainWindow::OffsetValueChange);
     connect(OffsetEinheit, &QLineEdit::textChanged, this, &TMainWindow::OffsetEinheitChange);
     connect(OffsetAuto, &QPushButton::clicked, this, &TMainWindow::OffsetAutoClick);
+}
+
+void TMainWindow::showPictures() {
+    using Pictures::Picture;
+    const auto put = [](QLabel* label, Picture which) {
+        label->setPixmap(Pictures::picture(which, label->size()));
+    };
+    setWindowIcon(Pictures::programIcon());
+    const QSize glyph(32, 32);
+    ExitButton->setIcon(Pictures::icon(Picture::Exit, glyph));
+    DigitalButton->setIcon(Pictures::icon(Picture::Digital, glyph));
+    AnalogButton->setIcon(Pictures::icon(Picture::Analog, glyph));
+    ListButton->setIcon(Pictures::icon(Picture::List, glyph));
+    GraphButton->setIcon(Pictures::icon(Picture::Graph, glyph));
+    TransButton->setIcon(Pictures::icon(Picture::Trans, glyph));
+    TimeButton->setIcon(Pictures::icon(Picture::SampleTime, glyph));
+    ComButton->setIcon(Pictures::icon(Picture::Interface, glyph));
+    for (QToolButton* reset : {ResetMin, ResetMax, ResetAve}) {
+        reset->setIconSize(QSize(24, 24));
+        reset->setIcon(Pictures::icon(Picture::Reset, QSize(24, 24)));
+    }
+    put(TxDOff, Picture::TxDOff);
+    put(TxDOn, Picture::TxDOn);
+    put(RxDOff, Picture::RxDOff);
+    put(RxDOn, Picture::RxDOn);
+    put(BitmapNotAck, Picture::NotAcknowledged);
+    put(BitmapTrans, Picture::TransmissionStopped);
+    for (QLabel* celsius : {Image4, Image8, Image10, Image11, Image5})
+        put(celsius, Picture::DegreeCelsius);
+    for (QLabel* fahrenheit : {Image3, Image7, Image9, Image12, Image6})
+        put(fahrenheit, Picture::DegreeFahrenheit);
 }
 
 void TMainWindow::buildMenus() {

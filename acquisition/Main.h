@@ -195,6 +195,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void showPictures();
     QToolButton* toolButton(int x, const QString& hint);
     void openConfiguredPort();
     void createSampleStore();

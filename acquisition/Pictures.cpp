@@ -44,9 +44,13 @@ void fitGrid(QPainter& p, QSizeF size, QSizeF grid) {
     p.scale(scale, scale);
 }
 
-void fitGrid(QPainter& p, QSizeF size, qreal units) { fitGrid(p, size, QSizeF(units, units)); }
+void fitGrid(QPainter& p, QSizeF size, qreal units) {
+    fitGrid(p, size, QSizeF(units, units));
+}
 
-void fill(QPainter& p, const QRectF& r, const QColor& colour) { p.fillRect(r, colour); }
+void fill(QPainter& p, const QRectF& r, const QColor& colour) {
+    p.fillRect(r, colour);
+}
 
 void shape(QPainter& p, const QPolygonF& polygon, const QColor& colour) {
     p.setPen(Qt::NoPen);
@@ -129,8 +133,7 @@ void drawDegree(QPainter& p, QSizeF size, QChar letter) {
 
     p.setPen(pen(Blue, stroke));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(
-        QRectF(left + stroke / 2, top + stroke / 2, ring - stroke, ring - stroke));
+    p.drawEllipse(QRectF(left + stroke / 2, top + stroke / 2, ring - stroke, ring - stroke));
 
     p.translate(left + ring + k * 8, top + capHeight);
     p.scale(k, k);
@@ -279,8 +282,7 @@ void drawGraph(QPainter& p, QSizeF size) {
     fill(p, QRectF(4, 27, 27, 2), Black);
     p.setPen(pen(Red, 2, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(
-        QPolygonF({{7, 22}, {11, 14}, {15, 18}, {19, 9}, {23, 13}, {27, 5}, {29, 7}}));
+    p.drawPolyline(QPolygonF({{7, 22}, {11, 14}, {15, 18}, {19, 9}, {23, 13}, {27, 5}, {29, 7}}));
 }
 
 void drawTrans(QPainter& p, QSizeF size) {
@@ -394,8 +396,9 @@ void drawProgramIcon(QPainter& p, QSizeF size) {
     const QPointF dial(32, 36);
     for (int a = 30; a <= 330; a += 30) {
         const qreal r = qDegreesToRadians(qreal(a + 90));
-        fill(p, QRectF(dial + QPointF(std::cos(r), -std::sin(r)) * 10.5 - QPointF(0.75, 0.75),
-                       QSizeF(1.5, 1.5)),
+        fill(p,
+             QRectF(dial + QPointF(std::cos(r), -std::sin(r)) * 10.5 - QPointF(0.75, 0.75),
+                    QSizeF(1.5, 1.5)),
              White);
     }
     p.setPen(pen(Black, 1));
@@ -480,7 +483,9 @@ void draw(QPainter& p, Picture which, QSizeF size) {
 
 } // namespace
 
-qreal screenRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
+qreal screenRatio() {
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
 
 QImage image(Picture which, QSize size, qreal dpr) {
     if (size.isEmpty() || !(dpr > 0))

@@ -1,5 +1,6 @@
 #include "acquisition/Info.h"
 #include "acquisition/Main.h"
+#include "acquisition/Pictures.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
@@ -18,9 +19,10 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    Q_INIT_RESOURCE(resources); // the built-in help lives in the acquisition library
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("TORVIK"));
-    Application::setWindowIcon(QIcon(QStringLiteral(":/pictures/TORVIK.png")));
+    Application::setWindowIcon(Pictures::programIcon());
 
     const QString programDir = QCoreApplication::applicationDirPath();
     QtDialogs dialogs;

@@ -1,6 +1,8 @@
 #include "FileSizeLimit.h"
 #include "MainWindowRig.h"
 
+#include "platform/TerminationSignals.h"
+
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <csignal>
 
 // The main window as the whole instrument: sample store, data file, statistics.
 class TestMainRecording : public QObject {
@@ -26,6 +30,7 @@ private slots:
     void closingWhileRecordingAsks();
     void statisticsFollowTheReadings();
     void offsetFieldsAnswerBadInput();
+    void sessionEndClosesLikeExit();
 };
 
 namespace {
@@ -299,6 +304,28 @@ void TestMainRecording::offsetFieldsAnswerBadInput() {
     rig.reading("DC 12.34 mV");
     QCOMPARE(w.RelDeltaLabel->text(), QString("0.000 V"));
     QCOMPARE(w.RelProLabel->text(), QString("0.0 %"));
+}
+
+void TestMainRecording::sessionEndClosesLikeExit() {
+    MainWindowRig rig(PortOne);
+    TMainWindow& w = rig.start();
+    const QString path = rig.dir.filePath("run.dat");
+    rig.dialogs.chooseFile(path);
+    w.Name_MClick();
+    w.Start_MClick();
+    rig.reading("DC 1.234 V");
+
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, &w,
+            &TMainWindow::closeForSessionEnd);
+    QSignalSpy closed(&w, &TMainWindow::closed);
+    ::raise(SIGTERM);
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(rig.dialogs.asked().isEmpty()); // nobody is there to answer
+    QVERIFY(!w.dataFileOpen());
+    QCOMPARE(fileContents(path).count('\n'), 1);
+    QVERIFY(!QFileInfo::exists(rig.dir.filePath("DATA.TMP")));
+    QVERIFY(!w.serComm().Opened());
 }
 
 TORVIK_TEST_MAIN(TestMainRecording)

@@ -1,6 +1,7 @@
 #include "MainWindowRig.h"
 
 #include "platform/Exception.h"
+#include "platform/HelpEngine.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -231,6 +232,9 @@ void TestMainWindow::helpAndClose() {
     TMainWindow& w = rig.start();
     w.Help_M->trigger();
     QCOMPARE(rig.help.calls, QStringList{"contents TORVIK.html"});
+    // The program carries its help, for a folder without the help file.
+    Q_INIT_RESOURCE(resources);
+    QCOMPARE(BrowserHelpEngine::locate("TORVIK.html"), QString(":/help/TORVIK.html"));
     QSignalSpy closed(&w, &TMainWindow::closed);
     w.ExitButton->click();
     QCOMPARE(closed.count(), 1);
