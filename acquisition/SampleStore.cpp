@@ -22,11 +22,6 @@
 
 namespace {
 
-// The C library's text, which is the same for errno values on every system (qt_error_string
-// expects a Windows error code there).
-[[noreturn]] void raiseOsError(int error) {
-    throw InOutError(QString::fromLocal8Bit(std::strerror(error)));
-}
 
 [[noreturn]] void raiseInUse(const QString& path) {
     throw InOutError(

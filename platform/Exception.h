@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstring>
 #include <exception>
 
 // The general exception of the program: set-up errors of devices and I/O errors carry a fixed
@@ -21,3 +22,9 @@ class InOutError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Raises the InOutError of an errno value, with the C library's text: the same on every system
+// (qt_error_string expects a Windows error code there).
+[[noreturn]] inline void raiseOsError(int error) {
+    throw InOutError(QString::fromLocal8Bit(std::strerror(error)));
+}
