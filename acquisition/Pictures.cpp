@@ -199,14 +199,14 @@ void drawNavigation(QPainter& p, QSizeF size, Picture which) {
     }
 }
 
-// A circular arrow turning clockwise, as on a stopwatch's reset.
+// A circular arrow turning clockwise under a stopwatch's crown, on a 24-unit grid.
 void drawReset(QPainter& p, QSizeF size) {
-    fitGrid(p, size, 32);
-    const QRectF circle(6, 7, 20, 20);
+    fitGrid(p, size, 24);
+    const QRectF circle(5, 6, 14, 14);
     QPainterPath arc;
     arc.arcMoveTo(circle, 120);
     arc.arcTo(circle, 120, -300);
-    p.setPen(pen(Navy, 3.5));
+    p.setPen(pen(Navy, 3));
     p.setBrush(Qt::NoBrush);
     p.drawPath(arc);
 
@@ -214,8 +214,8 @@ void drawReset(QPainter& p, QSizeF size) {
     const qreal angle = qDegreesToRadians(arc.angleAtPercent(1));
     const QPointF along(std::cos(angle), -std::sin(angle));
     const QPointF across(-along.y(), along.x());
-    shape(p, QPolygonF({end + along * 5, end + across * 5, end - across * 5}), Navy);
-    fill(p, QRectF(14, 1, 4, 3), Maroon); // the stopwatch's crown
+    shape(p, QPolygonF({end + along * 4, end + across * 4, end - across * 4}), Navy);
+    fill(p, QRectF(10, 1, 4, 2), Maroon);
 }
 
 void drawExit(QPainter& p, QSizeF size) {

@@ -23,7 +23,7 @@ enum class Picture {
     // Link status scenes: the meter did not answer (93 x 47), requests stopped (100 x 50).
     NotAcknowledged,
     TransmissionStopped,
-    // Glyph of the Min, Max and Average reset buttons.
+    // Glyph of the Min, Max and Average reset buttons (24 x 24).
     Reset,
     // Toolbar glyphs (32 x 32).
     Exit,

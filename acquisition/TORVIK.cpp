@@ -4,6 +4,8 @@
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
+#include "displays/Analog.h"
+#include "displays/Digital.h"
 #include "graph/Graph.h"
 #include "graph/Load.h"
 #include "list/List.h"
@@ -36,18 +38,22 @@ int main(int argc, char** argv) {
     // The eleven windows, created once in this order; each lives until the program ends.
     TMainWindow MainWindow(platform, programDir);
     dialogs.setParent(&MainWindow);
+    TDigitalWindow DigitalWindow(MainWindow.measurement());
+    TAnalogWindow AnalogWindow(MainWindow.measurement());
     TSetupWindow SetupWindow(&MainWindow);
     TSampleTimeWindow SampleTimeWindow(&MainWindow);
     TInfoBox InfoBox(&MainWindow);
     TTempWindow TempWindow(&MainWindow);
-    TListWindow ListWindow;
+    TListWindow ListWindow(MainWindow.sampleTables(), MainWindow.sampleStore(), dialogs);
     TGraphWindow GraphWindow;
     TPrintWindow PrintWindow(&MainWindow);
     TLoadWindow LoadWindow(&MainWindow);
 
     MainWindow.setDialogs(&SetupWindow, &SampleTimeWindow, &InfoBox, &TempWindow);
     ReadingViews views;
-    views.list = {&ListWindow, {}};
+    views.digital = {&DigitalWindow, [&] { DigitalWindow.UpdateDigital(); }};
+    views.analog = {&AnalogWindow, [&] { AnalogWindow.UpdateAnalog(); }};
+    views.list = {&ListWindow, [&] { ListWindow.UpdateList(); }};
     views.graph = {&GraphWindow, {}};
     MainWindow.setViews(views);
 

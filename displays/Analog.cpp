@@ -1,0 +1,152 @@
+#include "displays/Analog.h"
+
+#include "acquisition/Pictures.h"
+#include "acquisition/UiStyle.h"
+#include "displays/MeterScale.h"
+
+#include <QLabel>
+#include <QPainter>
+
+using namespace meterscale;
+
+namespace {
+
+const QSize ClientSize(292, 193);
+// The band hides the needle below the scale; the function and the unit sit on it.
+const QRect LowerBand(QPoint(50, 140), QPoint(279, 189));
+const QRect Hub(QPoint(153, 173), QPoint(158, 178));
+const int SeparatorY = 150;
+const int SeparatorEnd = 297;
+const QPoint FunctionTopLeft(50, 160);
+
+QFont arialPoints(int points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(points);
+    font.setBold(true);
+    return font;
+}
+
+void drawTextAt(QPainter& painter, QPoint topLeft, const QString& text) {
+    painter.drawText(topLeft + QPoint(0, painter.fontMetrics().ascent()), text);
+}
+
+QLabel* picture(QWidget* parent, const QRect& geometry, Pictures::Picture which) {
+    auto* label = new QLabel(parent);
+    label->setGeometry(geometry);
+    label->setPixmap(Pictures::picture(which, geometry.size()));
+    return label;
+}
+
+void setVisibleIfChanged(QWidget* widget, bool visible) {
+    if (widget->isVisibleTo(widget->parentWidget()) != visible)
+        widget->setVisible(visible);
+}
+
+} // namespace
+
+TAnalogWindow::TAnalogWindow(const Measurement& measurement, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_(measurement) {
+    setWindowTitle(QStringLiteral("Zorvan- ANALOG"));
+    setFixedSize(ClientSize);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    // Before the first reading with a range both signs show, the plus on top.
+    Image_Minus = picture(this, QRect(0, 0, 30, 30), Pictures::Picture::MinusSign);
+    Image_Plus = picture(this, QRect(0, 0, 30, 30), Pictures::Picture::PlusSign);
+
+    Panel1 = new QLabel(this);
+    Panel1->setGeometry(168, 160, 89, 33);
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFont(ui::arialPixels(27, true));
+    Panel1->setBackgroundRole(QPalette::Button);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setForegroundRole(QPalette::WindowText);
+    QPalette blueText = Panel1->palette();
+    blueText.setColor(QPalette::WindowText, Qt::blue);
+    Panel1->setPalette(blueText);
+    // Opaque, so that a degree picture covers the caption it leaves in place.
+    Image14 = picture(Panel1, QRect(24, 2, 41, 31), Pictures::Picture::DegreeCelsius);
+    Image13 = picture(Panel1, QRect(24, 2, 41, 31), Pictures::Picture::DegreeFahrenheit);
+    for (QLabel* degrees : {Image14, Image13}) {
+        degrees->setBackgroundRole(QPalette::Button);
+        degrees->setAutoFillBackground(true);
+        degrees->hide();
+    }
+
+    FormCreate();
+}
+
+void TAnalogWindow::FormCreate() {
+    move(330, 175);
+    const QPointF rest = meterscale::needleTip(ScaleStart);
+    NeedleX = rest.x();
+    NeedleY = rest.y();
+    Image_Minus->move(15, 20);
+    Image_Plus->move(15, 20);
+}
+
+void TAnalogWindow::UpdateAnalog() {
+    if (Shown.matches(m_))
+        return;
+    const QPointF tip = meterscale::needleTip(needleAngle(m_));
+    NeedleX = tip.x();
+    NeedleY = tip.y();
+    repaint();
+    Shown.remember(m_);
+}
+
+void TAnalogWindow::FormPaint() {
+    QPainter painter(this);
+    drawFace(painter);
+    if (m_.FullScale > 0)
+        showSignAndUnit(painter);
+
+    painter.setPen(Qt::black);
+    painter.drawLine(0, SeparatorY, SeparatorEnd, SeparatorY);
+    painter.fillRect(Hub, Qt::black);
+    painter.setPen(Qt::white);
+    painter.drawLine(0, SeparatorY + 1, SeparatorEnd, SeparatorY + 1);
+}
+
+void TAnalogWindow::drawFace(QPainter& painter) {
+    painter.setPen(QPen(Qt::black, 1));
+    for (const Tick& tick : scaleTicks())
+        painter.drawLine(tick.from, tick.to);
+
+    painter.setPen(QPen(Qt::white, 1));
+    for (const QLine& line : needleLines(needleTip()))
+        painter.drawLine(line);
+
+    painter.fillRect(LowerBand, palette().color(QPalette::Button));
+}
+
+void TAnalogWindow::showSignAndUnit(QPainter& painter) {
+    painter.setFont(arialPoints(13));
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    for (const PlacedText& label : scaleLabels(m_.FullScale, ClientSize.width(), width))
+        drawTextAt(painter, label.topLeft, label.text);
+
+    const bool minus = signOf(m_) == Sign::Minus;
+    setVisibleIfChanged(Image_Minus, minus);
+    setVisibleIfChanged(Image_Plus, !minus);
+
+    painter.setFont(arialPoints(20));
+    painter.setPen(Qt::blue);
+    drawTextAt(painter, FunctionTopLeft, m_.FunctionCode);
+
+    const UnitBox box = analogUnitBox(m_);
+    setVisibleIfChanged(Image14, box.celsius);
+    setVisibleIfChanged(Image13, box.fahrenheit);
+    if (box.caption && Panel1->text() != *box.caption)
+        Panel1->setText(*box.caption);
+}
+
+void TAnalogWindow::paintEvent(QPaintEvent*) {
+    FormPaint();
+}
