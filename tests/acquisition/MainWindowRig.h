@@ -72,6 +72,14 @@ struct MainWindowRig {
         serial.deliver(line);
         serial.notify(SerialDevice::NotifyEvent);
     }
+    // Names a data file in the program folder and starts recording to it; returns its path.
+    QString startRecording(const QString& name = QStringLiteral("run.dat")) {
+        const QString path = dir.filePath(name);
+        dialogs.chooseFile(path);
+        window->Name_MClick();
+        window->Start_MClick();
+        return path;
+    }
     // One whole reading: request, reply, processed.
     void reading(const QByteArray& line) {
         tickUntilRequest();

@@ -156,10 +156,7 @@ void TestMainRecording::recordingThroughTheFileMenu() {
 void TestMainRecording::newNameWhileRecordingAsksFirst() {
     MainWindowRig rig(PortOne);
     TMainWindow& w = rig.start();
-    const QString first = rig.dir.filePath("first.dat");
-    rig.dialogs.chooseFile(first);
-    w.Name_MClick();
-    w.Start_MClick();
+    const QString first = rig.startRecording("first.dat");
     rig.reading("DC 1.234 V");
 
     rig.dialogs.answerNext(MessageResult::No);
@@ -193,10 +190,7 @@ void TestMainRecording::dataFileThatCannotBeCreated() {
 void TestMainRecording::fullDiskStopsOnlyThatReading() {
     MainWindowRig rig(PortOne);
     TMainWindow& w = rig.start();
-    const QString path = rig.dir.filePath("run.dat");
-    rig.dialogs.chooseFile(path);
-    w.Name_MClick();
-    w.Start_MClick();
+    const QString path = rig.startRecording();
     rig.reading("DC 1.000 V");
     rig.reading("DC 2.000 V");
     QCOMPARE(w.AveLabel->text(), QString("1.500 V"));
@@ -220,10 +214,7 @@ void TestMainRecording::fullDiskStopsOnlyThatReading() {
 void TestMainRecording::closingWhileRecordingAsks() {
     MainWindowRig rig(PortOne);
     TMainWindow& w = rig.start();
-    const QString path = rig.dir.filePath("run.dat");
-    rig.dialogs.chooseFile(path);
-    w.Name_MClick();
-    w.Start_MClick();
+    const QString path = rig.startRecording();
     rig.reading("DC 1.234 V");
 
     rig.dialogs.answerNext(MessageResult::No);
@@ -309,10 +300,7 @@ void TestMainRecording::offsetFieldsAnswerBadInput() {
 void TestMainRecording::sessionEndClosesLikeExit() {
     MainWindowRig rig(PortOne);
     TMainWindow& w = rig.start();
-    const QString path = rig.dir.filePath("run.dat");
-    rig.dialogs.chooseFile(path);
-    w.Name_MClick();
-    w.Start_MClick();
+    const QString path = rig.startRecording();
     rig.reading("DC 1.234 V");
 
     TerminationSignals termination;
