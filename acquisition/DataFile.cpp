@@ -19,7 +19,6 @@
 
 namespace {
 
-
 QByteArray lineText(const QString& text) {
     QByteArray latin = text.toLatin1();
     latin.replace('\r', ' ');

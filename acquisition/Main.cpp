@@ -65,8 +65,8 @@ QLabel* valueLabel(QWidget* parent, const QRect& geometry, const QString& text) 
 }
 
 QLabel* unitPicture(QWidget* parent, const QLabel* over) {
-    auto* picture = label(parent, QRect(over->geometry().right() - 49,
-                                        over->geometry().center().y() - 12, 49, 25));
+    auto* picture = label(
+        parent, QRect(over->geometry().right() - 49, over->geometry().center().y() - 12, 49, 25));
     picture->hide();
     return picture;
 }
@@ -76,14 +76,16 @@ QLabel* unitPicture(QWidget* parent, const QLabel* over) {
 TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent)
     : QMainWindow(parent), platform_(platform), programDir_(std::move(programDir)),
       SerComm(platform.serial), link_(SerComm),
-      cycle_(link_, *this, platform.clock, [this](const QByteArray& line) { handOverReply(line); }) {
+      cycle_(link_, *this, platform.clock,
+             [this](const QByteArray& line) { handOverReply(line); }) {
     setWindowTitle(QStringLiteral("Zorvan"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
     configureAsMeterPort(SerComm);
-    SerComm.setOnNotify([this](TSerComm& sender, quint16 status) { SerCommNotify(sender, status); });
+    SerComm.setOnNotify(
+        [this](TSerComm& sender, quint16 status) { SerCommNotify(sender, status); });
 
     TimerSample = new QTimer(this);
     TimerSample->setInterval(50);
@@ -96,7 +98,9 @@ TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent
     FormCreate();
 }
 
-TMainWindow::~TMainWindow() { shutDown(); }
+TMainWindow::~TMainWindow() {
+    shutDown();
+}
 
 void TMainWindow::setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime, TInfoBox* info,
                              TTempWindow* temp) {
@@ -298,18 +302,18 @@ void TMainWindow::buildMenus() {
     }
     End_M->setCheckable(false);
     file->addSeparator();
-    PrinterSetup_M = item(file, QStringLiteral("&Printer Setup ..."),
-                          &TMainWindow::PrinterSetup_MClick);
+    PrinterSetup_M =
+        item(file, QStringLiteral("&Printer Setup ..."), &TMainWindow::PrinterSetup_MClick);
     file->addSeparator();
     About_M = item(file, QStringLiteral("&About"), &TMainWindow::About_MClick);
     file->addSeparator();
     Exit_M = item(file, QStringLiteral("E&xit"), &TMainWindow::ExitButtonClick);
 
     QMenu* display = bar->addMenu(QStringLiteral("&Display"));
-    Digital_M = item(display, QStringLiteral("&Digital"), &TMainWindow::DigitalButtonClick,
-                     Qt::Key_F2);
-    Analog_M = item(display, QStringLiteral("&Analog"), &TMainWindow::AnalogButtonClick,
-                    Qt::Key_F3);
+    Digital_M =
+        item(display, QStringLiteral("&Digital"), &TMainWindow::DigitalButtonClick, Qt::Key_F2);
+    Analog_M =
+        item(display, QStringLiteral("&Analog"), &TMainWindow::AnalogButtonClick, Qt::Key_F3);
     List_M = item(display, QStringLiteral("&List"), &TMainWindow::ListButtonClick, Qt::Key_F4);
     Graph_M = item(display, QStringLiteral("&Graph"), &TMainWindow::GraphButtonClick, Qt::Key_F5);
 
@@ -405,7 +409,9 @@ void TMainWindow::FormCloseQuery(bool& CanClose) {
         views_.graph.window->hide();
 }
 
-void TMainWindow::FormClose() { shutDown(); }
+void TMainWindow::FormClose() {
+    shutDown();
+}
 
 void TMainWindow::shutDown() {
     if (shutDown_)
@@ -445,25 +451,43 @@ void TMainWindow::closeForSessionEnd() {
     emit closed();
 }
 
-void TMainWindow::ExitButtonClick() { close(); }
+void TMainWindow::ExitButtonClick() {
+    close();
+}
 
-void TMainWindow::Help_MClick() { platform_.help.showContents(HelpFile); }
+void TMainWindow::Help_MClick() {
+    platform_.help.showContents(HelpFile);
+}
 
 void TMainWindow::About_MClick() {
     if (infoBox_)
         platform_.dialogs.exec(*infoBox_);
 }
 
-void TMainWindow::PrinterSetup_MClick() { platform_.dialogs.printerSetup(printer()); }
+void TMainWindow::PrinterSetup_MClick() {
+    platform_.dialogs.printerSetup(printer());
+}
 
-void TMainWindow::DigitalButtonClick() { views_.digital.showAndRaise(); }
-void TMainWindow::AnalogButtonClick() { views_.analog.showAndRaise(); }
-void TMainWindow::ListButtonClick() { views_.list.showAndRaise(); }
-void TMainWindow::GraphButtonClick() { views_.graph.showAndRaise(); }
+void TMainWindow::DigitalButtonClick() {
+    views_.digital.showAndRaise();
+}
+void TMainWindow::AnalogButtonClick() {
+    views_.analog.showAndRaise();
+}
+void TMainWindow::ListButtonClick() {
+    views_.list.showAndRaise();
+}
+void TMainWindow::GraphButtonClick() {
+    views_.graph.showAndRaise();
+}
 
-void TMainWindow::TimerSampleTimer() { cycle_.tick(); }
+void TMainWindow::TimerSampleTimer() {
+    cycle_.tick();
+}
 
-void TMainWindow::SerCommNotify(TSerComm&, quint16) { cycle_.receive(); }
+void TMainWindow::SerCommNotify(TSerComm&, quint16) {
+    cycle_.receive();
+}
 
 void TMainWindow::handOverReply(const QByteArray& line) {
     m_.TimeText = platform_.clock.timeOfDay().toString(QStringLiteral("hh:mm:ss"));
@@ -630,7 +654,9 @@ void TMainWindow::setNotAcknowledged(bool notAcknowledged) {
     PanelCom->setVisible(!notAcknowledged);
 }
 
-void TMainWindow::beep() { platform_.beeper.beep(); }
+void TMainWindow::beep() {
+    platform_.beeper.beep();
+}
 
 void TMainWindow::showStatistics() {
     const StatisticsDisplay& d = stats_.display();
@@ -672,11 +698,17 @@ void TMainWindow::OffsetEinheitChange(const QString& text) {
     stats_.offset().letterChanged(text, *this);
 }
 
-void TMainWindow::OffsetAutoClick() { stats_.offset().autoOffset(m_, *this); }
+void TMainWindow::OffsetAutoClick() {
+    stats_.offset().autoOffset(m_, *this);
+}
 
-void TMainWindow::setOffsetValueText(const QString& text) { OffsetValue->setText(text); }
+void TMainWindow::setOffsetValueText(const QString& text) {
+    OffsetValue->setText(text);
+}
 
-void TMainWindow::setOffsetEinheitText(const QString& text) { OffsetEinheit->setText(text); }
+void TMainWindow::setOffsetEinheitText(const QString& text) {
+    OffsetEinheit->setText(text);
+}
 
 void TMainWindow::showOffsetError(const QString& message) {
     platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/Measurement.h"
 #include "acquisition/DataFile.h"
+#include "acquisition/Measurement.h"
 #include "acquisition/PollingCycle.h"
 #include "acquisition/SampleStore.h"
 #include "acquisition/SampleTables.h"

@@ -16,7 +16,9 @@ void PollingCycle::start() {
     rxBuffer_.clear();
 }
 
-void PollingCycle::restartPeriod() { nextTime_ = curTime_ + HalfSecondMs; }
+void PollingCycle::restartPeriod() {
+    nextTime_ = curTime_ + HalfSecondMs;
+}
 
 void PollingCycle::tick() {
     if (!link_.isOpen())

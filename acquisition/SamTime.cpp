@@ -38,7 +38,9 @@ bool sampleTicksFromText(const QString& text, int& ticks) {
     return true;
 }
 
-QString samplePeriodText(int ticks) { return QString::number(ticks / 2.0, 'f', 1); }
+QString samplePeriodText(int ticks) {
+    return QString::number(ticks / 2.0, 'f', 1);
+}
 
 TSampleTimeWindow::TSampleTimeWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Time"));

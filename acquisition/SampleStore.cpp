@@ -22,7 +22,6 @@
 
 namespace {
 
-
 [[noreturn]] void raiseInUse(const QString& path) {
     throw InOutError(
         QStringLiteral("%1 is in use by another program").arg(QFileInfo(path).fileName()));

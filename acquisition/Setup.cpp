@@ -40,7 +40,9 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TSetupWindow::checkedPort() const { return qMax(0, ports_->checkedId()); }
+int TSetupWindow::checkedPort() const {
+    return qMax(0, ports_->checkedId());
+}
 
 void TSetupWindow::checkPort(int number) {
     if (QRadioButton* button = portButton(number))

@@ -7,7 +7,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QTime timeOfDay() const = 0;
-    // Milliseconds on a clock that never jumps (no midnight wrap, no adjustment of the time of day).
+    // Milliseconds on a clock that never jumps (no midnight wrap, no adjustment of the time of
+    // day).
     virtual qint64 monotonicMs() const = 0;
 };
 

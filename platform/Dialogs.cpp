@@ -101,7 +101,9 @@ QString QtDialogs::openFileName(const FileDialogOptions& options) {
     return dialog.selectedFiles().first();
 }
 
-int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::exec(QDialog& dialog) {
+    return dialog.exec();
+}
 
 bool QtDialogs::printerSetup(QPrinter& printer) {
     QPrintDialog dialog(&printer, parent_);

@@ -6,7 +6,9 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-BrowserHelpEngine::~BrowserHelpEngine() { delete window_; }
+BrowserHelpEngine::~BrowserHelpEngine() {
+    delete window_;
+}
 
 QString BrowserHelpEngine::locate(const QString& helpFile) {
     const QFileInfo named(helpFile);
@@ -33,9 +35,8 @@ void BrowserHelpEngine::showContents(const QString& helpFile) {
                                         "the program.</p>")
                              .arg(helpFile.toHtmlEscaped()));
     } else {
-        const QUrl url = path.startsWith(QLatin1Char(':'))
-                             ? QUrl(QStringLiteral("qrc") + path)
-                             : QUrl::fromLocalFile(path);
+        const QUrl url = path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path)
+                                                           : QUrl::fromLocalFile(path);
         window_->setSource(url);
         window_->home();
     }

@@ -12,7 +12,9 @@ bool isSectionLine(const QString& trimmed) {
     return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
 }
 
-QString sectionName(const QString& trimmed) { return trimmed.mid(1, trimmed.size() - 2).trimmed(); }
+QString sectionName(const QString& trimmed) {
+    return trimmed.mid(1, trimmed.size() - 2).trimmed();
+}
 
 // The key of a "key=value" line, or an empty string for any other line.
 QString keyOf(const QString& line) {
@@ -23,7 +25,9 @@ QString keyOf(const QString& line) {
     return eq <= 0 ? QString() : trimmed.left(eq).trimmed();
 }
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -105,8 +109,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (file.commit())
             return;
     }
-    throw InOutError(QStringLiteral("Cannot write the settings file %1: %2")
-                         .arg(path_, file.errorString()));
+    throw InOutError(
+        QStringLiteral("Cannot write the settings file %1: %2").arg(path_, file.errorString()));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

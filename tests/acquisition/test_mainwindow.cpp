@@ -188,7 +188,7 @@ void TestMainWindow::comDialogOpensAndRemembersThePort() {
     rig.writeIni("[DEFAULT]\nComPort=4\n; untouched\n");
     rig.dialogs.onNextDialog([](QDialog& d) {
         return static_cast<TSetupWindow&>(d).Port4->isChecked() ? int(QDialog::Accepted)
-                                                                 : int(QDialog::Rejected);
+                                                                : int(QDialog::Rejected);
     });
     w.ComButtonClick();
     QVERIFY(rig.serial.calls().isEmpty());

@@ -162,13 +162,12 @@ void TestPollingCycle::lampsFollowTheLengthOfTheReply_data() {
     QTest::addColumn<QList<QByteArray>>("reads");
     QTest::addColumn<QStringList>("events");
 
-    QTest::newRow("byte by byte")
-        << QList<QByteArray>{"D", "C", " ", "1", "\r"}
-        << QStringList{"tx on", "tx off", "rx on", "rx off"};
+    QTest::newRow("byte by byte") << QList<QByteArray>{"D", "C", " ", "1", "\r"}
+                                  << QStringList{"tx on", "tx off", "rx on", "rx off"};
     QTest::newRow("first read of two skips TxD off")
         << QList<QByteArray>{"DC", " 1", "\r"} << QStringList{"tx on", "rx off"};
-    QTest::newRow("exactly three") << QList<QByteArray>{"D", "C ", "1\r"}
-                                   << QStringList{"tx on", "tx off", "rx on", "rx off"};
+    QTest::newRow("exactly three")
+        << QList<QByteArray>{"D", "C ", "1\r"} << QStringList{"tx on", "tx off", "rx on", "rx off"};
     QTest::newRow("all at once") << QList<QByteArray>{"DC 1.234 V\r"}
                                  << QStringList{"tx on", "rx off"};
 }

@@ -26,51 +26,77 @@ void TestReply::processesReplyLines_data() {
     QTest::addColumn<QString>("unitText");
     QTest::addColumn<QString>("displayUnit");
 
-    QTest::newRow("DC volts, point at 2") << "DC 1.234 V" << true << -1 << 4 << 1.0 << 1.234
-                                          << "1.234" << "V" << "V";
-    QTest::newRow("DC minus moves the point") << "DC -1.234 V" << true << -1 << 4 << 1.0
-                                              << -1.234 << "-1.234" << "V" << "V";
-    QTest::newRow("DC millivolts") << "DC 12.34 mV" << true << -1 << 40 << 1E-3 << 0.01234
-                                   << "12.34" << "mV" << "V";
-    QTest::newRow("DC without point") << "DC 1000 V" << true << -1 << 1000 << 1.0 << 1000.0
-                                      << "1000" << "V" << "V";
-    QTest::newRow("DC minus, point at 2") << "DC -.123 V" << true << -1 << 1000 << 1.0 << -0.123
-                                          << "-.123" << "V" << "V";
-    QTest::newRow("DC current, point at 3") << "DC 12.34 mA" << true << -1 << 20 << 1E-3
-                                            << 0.01234 << "12.34" << "mA" << "A";
-    QTest::newRow("DC current keeps the range") << "DC 1.234 A" << true << 400 << 400 << 1.0
-                                                << 1.234 << "1.234" << "A" << "A";
-    QTest::newRow("AC 750") << "AC 750 V" << true << -1 << 750 << 1.0 << 750.0 << "750" << "V"
+    QTest::newRow("DC volts, point at 2")
+        << "DC 1.234 V" << true << -1 << 4 << 1.0 << 1.234 << "1.234"
+        << "V"
+        << "V";
+    QTest::newRow("DC minus moves the point")
+        << "DC -1.234 V" << true << -1 << 4 << 1.0 << -1.234 << "-1.234"
+        << "V"
+        << "V";
+    QTest::newRow("DC millivolts")
+        << "DC 12.34 mV" << true << -1 << 40 << 1E-3 << 0.01234 << "12.34"
+        << "mV"
+        << "V";
+    QTest::newRow("DC without point")
+        << "DC 1000 V" << true << -1 << 1000 << 1.0 << 1000.0 << "1000"
+        << "V"
+        << "V";
+    QTest::newRow("DC minus, point at 2")
+        << "DC -.123 V" << true << -1 << 1000 << 1.0 << -0.123 << "-.123"
+        << "V"
+        << "V";
+    QTest::newRow("DC current, point at 3")
+        << "DC 12.34 mA" << true << -1 << 20 << 1E-3 << 0.01234 << "12.34"
+        << "mA"
+        << "A";
+    QTest::newRow("DC current keeps the range")
+        << "DC 1.234 A" << true << 400 << 400 << 1.0 << 1.234 << "1.234"
+        << "A"
+        << "A";
+    QTest::newRow("AC 750") << "AC 750 V" << true << -1 << 750 << 1.0 << 750.0 << "750"
+                            << "V"
                             << "V";
-    QTest::newRow("AC ignores the sign") << "AC -1.234 V" << true << -1 << 40 << 1.0 << -1.234
-                                         << "-1.234" << "V" << "V";
-    QTest::newRow("resistance, ohm raised") << "RES 1.234 kohm" << true << -1 << 4 << 1E3
-                                            << 1234.0 << "1.234" << "kOhm" << "Ohm";
+    QTest::newRow("AC ignores the sign")
+        << "AC -1.234 V" << true << -1 << 40 << 1.0 << -1.234 << "-1.234"
+        << "V"
+        << "V";
+    QTest::newRow("resistance, ohm raised")
+        << "RES 1.234 kohm" << true << -1 << 4 << 1E3 << 1234.0 << "1.234"
+        << "kOhm"
+        << "Ohm";
     QTest::newRow("frequency") << "FR 9.999 kHz" << true << -1 << 10 << 1E3 << 9999.0 << "9.999"
-                               << "kHz" << "Hz";
-    QTest::newRow("capacitance, unknown prefix") << "CAP 47.0 nF" << true << -1 << 100 << 1.0
-                                                 << 47.0 << "47.0" << "nF" << "nF";
-    QTest::newRow("diode has no scale") << "DIO 0.512 V" << true << 40 << -1 << 1.0 << 0.512
-                                        << "0.512" << "V" << "V";
-    QTest::newRow("overload keeps the range") << "DC OL V" << true << 40 << 40 << 1.0 << 0.0
-                                              << "OL" << "V" << "V";
+                               << "kHz"
+                               << "Hz";
+    QTest::newRow("capacitance, unknown prefix")
+        << "CAP 47.0 nF" << true << -1 << 100 << 1.0 << 47.0 << "47.0"
+        << "nF"
+        << "nF";
+    QTest::newRow("diode has no scale")
+        << "DIO 0.512 V" << true << 40 << -1 << 1.0 << 0.512 << "0.512"
+        << "V"
+        << "V";
+    QTest::newRow("overload keeps the range") << "DC OL V" << true << 40 << 40 << 1.0 << 0.0 << "OL"
+                                              << "V"
+                                              << "V";
     QTest::newRow("temperature in Celsius") << "TEMP 25.0 ^C" << true << -1 << 100 << 1.0 << 25.0
                                             << "25.0" << CelsiusUnitText << CelsiusUnitText;
-    QTest::newRow("temperature in Fahrenheit") << "TEMP 25.0 ^C" << false << -1 << 100 << 1.0
-                                               << 77.0 << " 77.0" << FahrenheitUnitText
-                                               << CelsiusUnitText;
-    QTest::newRow("minus forty") << "TEMP -40.0 ^C" << false << -1 << 100 << 1.0 << -40.0
-                                 << "-40.0" << FahrenheitUnitText << CelsiusUnitText;
+    QTest::newRow("temperature in Fahrenheit")
+        << "TEMP 25.0 ^C" << false << -1 << 100 << 1.0 << 77.0 << " 77.0" << FahrenheitUnitText
+        << CelsiusUnitText;
+    QTest::newRow("minus forty") << "TEMP -40.0 ^C" << false << -1 << 100 << 1.0 << -40.0 << "-40.0"
+                                 << FahrenheitUnitText << CelsiusUnitText;
     QTest::newRow("hot, 2200 range") << "TEMP 1200 ^C" << false << -1 << 2200 << 1.0 << 2192.0
                                      << "2192.0" << FahrenheitUnitText << CelsiusUnitText;
-    QTest::newRow("beyond the last range") << "TEMP 1300 ^C" << false << 300 << 300 << 1.0
-                                           << 2372.0 << "2372.0" << FahrenheitUnitText
-                                           << CelsiusUnitText;
+    QTest::newRow("beyond the last range") << "TEMP 1300 ^C" << false << 300 << 300 << 1.0 << 2372.0
+                                           << "2372.0" << FahrenheitUnitText << CelsiusUnitText;
     QTest::newRow("temperature overload") << "TEMP OL ^C" << false << 2200 << 100 << 1.0 << 0.0
                                           << "OL" << FahrenheitUnitText << CelsiusUnitText;
-    QTest::newRow("unknown keyword") << "XYZ 5 V" << true << 40 << 40 << 1.0 << 5.0 << "5" << "V"
+    QTest::newRow("unknown keyword") << "XYZ 5 V" << true << 40 << 40 << 1.0 << 5.0 << "5"
+                                     << "V"
                                      << "V";
-    QTest::newRow("no blank at all") << "OL" << true << 40 << 40 << 1.0 << 0.0 << "" << "OL"
+    QTest::newRow("no blank at all") << "OL" << true << 40 << 40 << 1.0 << 0.0 << ""
+                                     << "OL"
                                      << "OL";
 }
 
@@ -104,11 +130,26 @@ void TestReply::splitsLinesWithMissingFields_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("unit");
 
-    QTest::newRow("no blank") << "OL" << "" << "" << "OL";
-    QTest::newRow("one blank") << "DC 1.0" << "DC" << "" << "1.0";
-    QTest::newRow("unit with blanks") << "DC 1.0 m V x" << "DC" << "1.0" << "m V x";
-    QTest::newRow("empty line") << "" << "" << "" << "";
-    QTest::newRow("only the first o is raised") << "RES 1 kohmo" << "RES" << "1" << "kOhmo";
+    QTest::newRow("no blank") << "OL"
+                              << ""
+                              << ""
+                              << "OL";
+    QTest::newRow("one blank") << "DC 1.0"
+                               << "DC"
+                               << ""
+                               << "1.0";
+    QTest::newRow("unit with blanks") << "DC 1.0 m V x"
+                                      << "DC"
+                                      << "1.0"
+                                      << "m V x";
+    QTest::newRow("empty line") << ""
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("only the first o is raised") << "RES 1 kohmo"
+                                                << "RES"
+                                                << "1"
+                                                << "kOhmo";
 }
 
 void TestReply::splitsLinesWithMissingFields() {

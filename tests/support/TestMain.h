@@ -12,11 +12,11 @@ inline void prepareTestEnvironment() {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
-#define TORVIK_TEST_MAIN(TestClass)                                                              \
-    int main(int argc, char** argv) {                                                            \
-        prepareTestEnvironment();                                                                \
-        QApplication app(argc, argv);                                                            \
-        TestClass test;                                                                          \
-        QTEST_SET_MAIN_SOURCE_PATH                                                               \
-        return QTest::qExec(&test, argc, argv);                                                  \
+#define TORVIK_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char** argv) {                                                              \
+        prepareTestEnvironment();                                                                  \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }
