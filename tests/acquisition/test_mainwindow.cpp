@@ -27,6 +27,7 @@ private slots:
     void comDialogFailureKeepsTheSettings();
     void tempDialogWritesTheUnit();
     void helpAndClose();
+    void displayCommandsShowAndRaise();
 };
 
 void TestMainWindow::firstStartInAnEmptyFolder() {
@@ -240,6 +241,42 @@ void TestMainWindow::helpAndClose() {
     QCOMPARE(closed.count(), 1);
     QVERIFY(!w.serComm().Opened());
     QCOMPARE(rig.help.calls.last(), QString("quit TORVIK.html"));
+}
+
+void TestMainWindow::displayCommandsShowAndRaise() {
+    MainWindowRig rig;
+    TMainWindow& w = rig.start();
+    QWidget digital, analog, list, graph;
+    int listUpdates = 0, graphUpdates = 0, digitalUpdates = 0;
+    ReadingViews views;
+    views.digital = {&digital, [&] { ++digitalUpdates; }};
+    views.analog = {&analog, {}};
+    views.list = {&list, [&] { ++listUpdates; }};
+    views.graph = {&graph, [&] { ++graphUpdates; }};
+    w.setViews(views);
+
+    w.Digital_M->trigger();
+    w.ListButton->click();
+    QVERIFY(digital.isVisible() && list.isVisible());
+    QVERIFY(!analog.isVisible() && !graph.isVisible());
+    w.Digital_M->trigger(); // never hides
+    QVERIFY(digital.isVisible());
+    QCOMPARE(w.Digital_M->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(w.Graph_M->shortcut(), QKeySequence(Qt::Key_F5));
+
+    // Hidden views are not refreshed, except the graph, which follows every reading.
+    w.handOverReply("DC 1.234 V");
+    QCOMPARE(digitalUpdates, 1);
+    QCOMPARE(listUpdates, 1);
+    QCOMPARE(graphUpdates, 1);
+    digital.hide();
+    w.handOverReply("DC 1.234 V");
+    QCOMPARE(digitalUpdates, 1);
+    QCOMPARE(graphUpdates, 2);
+
+    rig.dialogs.answerPrinterSetup(true);
+    w.PrinterSetup_M->trigger();
+    QCOMPARE(rig.dialogs.printerSetups(), 1);
 }
 
 TORVIK_TEST_MAIN(TestMainWindow)
