@@ -273,6 +273,15 @@ void drawList(QPainter& p, QSizeF size) {
     }
 }
 
+void drawPrint(QPainter& p, QSizeF size) {
+    fitGrid(p, size, 16);
+    outlined(p, QRectF(4.5, 1.5, 7, 5), White, Black);   // paper going in
+    outlined(p, QRectF(1.5, 6.5, 13, 6), Silver, Black); // the printer
+    fill(p, QRectF(11, 8, 2, 1), Lime);
+    outlined(p, QRectF(4.5, 10.5, 7, 4), White, Black); // the printed page
+    fill(p, QRectF(6, 12, 4, 1), DarkGrey);
+}
+
 void drawGraph(QPainter& p, QSizeF size) {
     fitGrid(p, size, 32);
     fill(p, QRectF(5, 2, 25, 25), White);
@@ -459,6 +468,8 @@ void draw(QPainter& p, Picture which, QSizeF size) {
         return drawList(p, size);
     case Picture::Graph:
         return drawGraph(p, size);
+    case Picture::Print:
+        return drawPrint(p, size);
     case Picture::Trans:
         return drawTrans(p, size);
     case Picture::SampleTime:

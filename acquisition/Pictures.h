@@ -41,6 +41,8 @@ enum class Picture {
     NextPage,
     LastLine,
     NextLine,
+    // Glyph of the list's Print button (16 x 16).
+    Print,
     // The list window's mode lamp (15 x 25): lime while following, red while paging by hand.
     AutoLampOn,
     AutoLampOff,

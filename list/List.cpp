@@ -145,6 +145,7 @@ void TListWindow::buildControls() {
     PrintEnd = edit(PrintGroup, QRect(16, 60, 75, 23), QStringLiteral("99999999"));
     PrintBtn = new QPushButton(QStringLiteral("Print"), PrintGroup);
     PrintBtn->setGeometry(9, 88, 89, 29);
+    PrintBtn->setIcon(Pictures::icon(Pictures::Picture::Print, QSize(16, 16)));
 
     connect(FirstValue, &QPushButton::clicked, this, &TListWindow::FirstValueClick);
     connect(LastValue, &QPushButton::clicked, this, &TListWindow::LastValueClick);
