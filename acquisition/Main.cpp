@@ -515,6 +515,28 @@ void TMainWindow::ProcessReply() {
     refreshViews();
 }
 
+void TMainWindow::ResetForReplay() {
+    m_.FullScale = -1;
+    m_.PrefixFactor = 1.0;
+    stats_.resetForReplay();
+    tables_.restartCount();
+}
+
+void TMainWindow::replayReading(const ReplayLine& line) {
+    m_.TimeText = line.TimeText;
+    m_.FunctionCode = line.FunctionCode;
+    m_.ValueText = line.ValueText;
+    m_.UnitText = line.UnitText;
+    Replaying = true;
+    try {
+        ProcessReply();
+    } catch (...) {
+        Replaying = false;
+        throw;
+    }
+    Replaying = false;
+}
+
 void TMainWindow::showReading() {
     AktWertLabel->setText(m_.ValueText);
     if (m_.FunctionCode == QLatin1String("TEMP")) {

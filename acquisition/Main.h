@@ -3,6 +3,7 @@
 #include "acquisition/DataFile.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/PollingCycle.h"
+#include "acquisition/Replay.h"
 #include "acquisition/SampleStore.h"
 #include "acquisition/SampleTables.h"
 #include "acquisition/SerCommLink.h"
@@ -54,6 +55,8 @@ public:
     QString sampleStorePath() const;
     TSerComm& serComm() { return SerComm; }
     const SampleTables& sampleTables() const { return tables_; }
+    // The graph's Reset restarts the sample count.
+    SampleTables& sampleTables() { return tables_; }
     const SampleStore& sampleStore() const { return store_; }
     const Statistics& statistics() const { return stats_; }
     bool recording() const { return Recording; }
@@ -61,6 +64,14 @@ public:
     const PollingCycle& pollingCycle() const { return cycle_; }
     // The printer that list and graph printing use, as Printer Setup last chose it.
     QPrinter& printer();
+
+    // Data file replay: the sample count and the statistics start afresh, and each line runs
+    // through the processing of a reply, without a second Fahrenheit conversion. replayReading
+    // raises InOutError when the sample cannot be stored.
+    void ResetForReplay();
+    void setLoadingFile(bool loading) { LoadingFile = loading; }
+    bool loadingFile() const { return LoadingFile; }
+    void replayReading(const ReplayLine& line);
 
     // Ends the program as Exit does, without asking: the session is closing.
     void closeForSessionEnd();

@@ -1,0 +1,58 @@
+#include "acquisition/Replay.h"
+
+#include "platform/Exception.h"
+
+#include <QFile>
+
+namespace {
+
+// The characters before the next blank, which goes with them; nothing is taken without a blank.
+QString takeUpToBlank(QString& rest) {
+    const int blank = rest.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return {};
+    const QString field = rest.left(blank);
+    rest.remove(0, blank + 1);
+    return field;
+}
+
+void dropLeadingBlanks(QString& rest) {
+    int n = 0;
+    while (n < rest.size() && rest[n] == QLatin1Char(' '))
+        ++n;
+    rest.remove(0, n);
+}
+
+constexpr int LineCapacity = 255;
+
+} // namespace
+
+ReplayLine splitReplayLine(const QString& line) {
+    QString rest = line;
+    ReplayLine texts;
+    texts.TimeText = takeUpToBlank(rest);
+    dropLeadingBlanks(rest);
+    texts.FunctionCode = takeUpToBlank(rest);
+    dropLeadingBlanks(rest);
+    texts.ValueText = takeUpToBlank(rest);
+    texts.UnitText = rest;
+    return texts;
+}
+
+void readDataFile(const QString& path, const std::function<void(const ReplayLine&)>& replay) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw InOutError(file.errorString());
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+            throw InOutError(file.errorString());
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        replay(splitReplayLine(QString::fromLatin1(line.left(LineCapacity))));
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw InOutError(file.errorString());
+}
