@@ -53,8 +53,9 @@ struct ListRow {
     }
 };
 
-// The rows of one repaint, top to bottom. `readFailed` means the store failed on the row after
-// the last one listed; the rows before it are good.
+// The rows of one repaint, top to bottom. `readFailed` means a read of the store failed: in
+// manual mode on the row after the last one listed, in a tall AUTO view on one of its older rows,
+// which are then left out while the newest rows from memory are still listed.
 struct ListPage {
     std::vector<ListRow> rows;
     bool readFailed = false;

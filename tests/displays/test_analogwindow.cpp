@@ -172,6 +172,10 @@ void TestAnalogWindow::halfLabelCountsItsBlanks() {
     const QRect drawn = inkBounds(image, QRect(100, 8, 110, 20), isBlack);
     QVERIFY2(qAbs(drawn.left() - expected) <= 1,
              qPrintable(QStringLiteral("ink at %1, expected %2").arg(drawn.left()).arg(expected)));
+    // (155, 10) is the text's top-left corner, not its baseline.
+    const int top = 10 + metrics.ascent() + metrics.tightBoundingRect(ink).top();
+    QVERIFY2(qAbs(drawn.top() - top) <= 1,
+             qPrintable(QStringLiteral("ink top %1, expected %2").arg(drawn.top()).arg(top)));
 }
 
 void TestAnalogWindow::fullScaleLabelIsRightAligned() {

@@ -125,12 +125,16 @@ void TestMeterScale::labelsOfTheRange_data() {
         << 750 << QStringList{"0", "750", "375", "187.5", "562.5"};
     QTest::newRow("10: halves keep their decimal")
         << 10 << QStringList{"0", "10", "  5", "  2.5", "  7.5"};
+    QTest::newRow("20: two blanks before the quarter")
+        << 20 << QStringList{"0", "20", " 10", "  5", " 15"};
     QTest::newRow("40: one blank") << 40 << QStringList{"0", "40", " 20", " 10", " 30"};
     QTest::newRow("100") << 100 << QStringList{"0", "100", " 50", " 25", " 75"};
+    QTest::newRow("400") << 400 << QStringList{"0", "400", "200", "100", "300"};
     QTest::newRow("1000: wider than the field")
         << 1000 << QStringList{"0", "1000", "500", "250", "750"};
     QTest::newRow("4000: six characters")
         << 4000 << QStringList{"0", "4000", "2000", "1000", "3000"};
+    QTest::newRow("300 temperature") << 300 << QStringList{"0", "300", "150", " 75", "225"};
     QTest::newRow("2200 temperature") << 2200 << QStringList{"0", "2200", "1100", "550", "1650"};
 }
 

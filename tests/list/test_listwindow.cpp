@@ -100,6 +100,7 @@ private slots:
     void positionEdit();
     void counterFreezesWhileHidden();
     void newSampleInManualModeReadsNothing();
+    void otherWindowsRestartTheView();
     void printGroup();
     void pagingThroughMillionsOfSamples();
 
@@ -469,6 +470,31 @@ void TestListWindow::newSampleInManualModeReadsNothing() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(dialogs_.askedTexts(), QStringList{"Temp File Error !!!"});
+}
+
+void TestListWindow::otherWindowsRestartTheView() {
+    TListWindow& w = *window_;
+    addSamples(30);
+    w.resize(445, heightFor(9));
+    w.show();
+    rendered(w);
+    w.UpdateList();
+    QCOMPARE(w.view().topIndex(), 20);
+
+    // File Load: manual from the first sample, lamp red.
+    w.switchToManualAtFirst();
+    QVERIFY(!w.view().autoFollow());
+    QCOMPARE(w.view().topIndex(), 0);
+    QCOMPARE(lampColour(w), Red);
+    compareRows(consecutive(0, 10));
+
+    // The graph's reset in AUTO mode: the mode stays, the AUTO rows ignore the top index.
+    w.AutoLabel->click();
+    w.restartAtFirst();
+    QVERIFY(w.view().autoFollow());
+    QCOMPARE(w.view().topIndex(), 0);
+    QCOMPARE(lampColour(w), Lime);
+    compareRows(consecutive(20, 10));
 }
 
 void TestListWindow::printGroup() {
