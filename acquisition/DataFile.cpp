@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,11 +60,25 @@ int closeFile(int fd) {
 
 #else
 
+// Locked as the sample store is, and emptied only once the lock is held: a name that is the
+// store's own file, or a file another program records to, must not be wiped (the share mode does
+// the same on Windows).
 int createFile(const QString& path) {
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         raiseOsError(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        throw InOutError(QStringLiteral("%1 is in use").arg(QFileInfo(path).fileName()));
+    }
+    // Devices such as /dev/full cannot be truncated and need not be.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        raiseOsError(error);
+    }
     return fd;
 }
 

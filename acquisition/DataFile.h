@@ -27,7 +27,8 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     // Creates the file empty (an existing one is overwritten). An open file is flushed and closed
-    // first. Raises InOutError with the system's message when the file cannot be created.
+    // first. Raises InOutError with the system's message when the file cannot be created, and
+    // leaves a file untouched that the sample store or another program holds locked.
     void create(const QString& path);
     bool isOpen() const { return fd_ >= 0; }
     const QString& path() const { return path_; }

@@ -30,9 +30,17 @@ double SampleTables::graphValueOf(const Measurement& m) {
 void SampleStorage::store(const Measurement& m, bool recording, DataFile* dataFile) {
     const SampleRecord record = SampleRecord::fromMeasurement(m);
     const qint32 index = tables_.advance();
-    if (store_.isOpen())
-        store_.write(index, record);
-    if (recording && dataFile && dataFile->isOpen())
-        dataFile->writeLine(m);
+    try {
+        if (store_.isOpen())
+            store_.write(index, record);
+        if (recording && dataFile && dataFile->isOpen())
+            dataFile->writeLine(m);
+    } catch (...) {
+        // The count has advanced, so the tables must take the sample too: otherwise every older
+        // entry would stand one index too high and the list and graph would show each sample
+        // under its neighbour's number.
+        tables_.add(record, SampleTables::graphValueOf(m));
+        throw;
+    }
     tables_.add(record, SampleTables::graphValueOf(m));
 }

@@ -52,10 +52,11 @@ class SampleStorage {
 public:
     SampleStorage(SampleTables& tables, SampleStore& store) : tables_(tables), store_(store) {}
 
-    // Raises InOutError when writing the store or the data file line fails; the count has then
-    // already advanced and the tables keep their previous contents, so the processing of this
-    // reading stops and the next one is stored at the following index. A store that is not open
-    // (its creation was given up at start-up) is skipped, as is a data file that is not open.
+    // Raises InOutError when writing the store or the data file line fails (a failed store write
+    // skips the line); the count has then already advanced and the tables hold the sample all the
+    // same, so their entries keep matching the count. The processing of this reading stops and the
+    // next one is stored at the following index. A store that is not open (its creation was given
+    // up at start-up) is skipped, as is a data file that is not open.
     void store(const Measurement& m, bool recording, DataFile* dataFile);
 
 private:

@@ -1,5 +1,7 @@
 #include "acquisition/DataFile.h"
 
+#include "acquisition/SampleStore.h"
+
 #include "platform/Exception.h"
 #include "support/TestMain.h"
 #include "tests/acquisition/FileSizeLimit.h"
@@ -38,6 +40,7 @@ private slots:
     void createOverwritesAndClosesThePreviousFile();
     void creationFailures_data();
     void creationFailures();
+    void sampleStoreCannotBeNamed();
     void fullDiskRaisesTheSystemMessage();
     void partlyWrittenLineIsTakenBack();
     void closedFileIsNotWritten();
@@ -161,6 +164,30 @@ void TestDataFile::creationFailures() {
         QCOMPARE(e.message(), message);
     }
     QVERIFY(!file.isOpen());
+}
+
+void TestDataFile::sampleStoreCannotBeNamed() {
+    const QString path = dir_->filePath(SampleStore::FileName);
+    SampleStore store;
+    store.create(path);
+    SampleRecord record;
+    record.TimeText = QStringLiteral("12:00:00");
+    store.write(0, record);
+
+    // Naming the store's own file would wipe its records now and delete the data at exit.
+    DataFile file;
+    QVERIFY_THROWS_EXCEPTION(InOutError, file.create(path));
+    QVERIFY(!file.isOpen());
+    QCOMPARE(store.recordCount(), 1);
+    QCOMPARE(store.read(0).value(), record);
+
+    // Once recorded to, a file is held the same way against a second recorder.
+    const QString dat = dir_->filePath("run.dat");
+    file.create(dat);
+    file.writeLine(reading("12:00:00", "DC", "1", "V"));
+    DataFile second;
+    QVERIFY_THROWS_EXCEPTION(InOutError, second.create(dat));
+    QCOMPARE(fileBytes(dat), formatDataFileLine("12:00:00", "DC", "1", "V"));
 }
 
 void TestDataFile::fullDiskRaisesTheSystemMessage() {

@@ -178,9 +178,12 @@ void TestSampleTables::failedStoreWriteStopsTheReading() {
         FileSizeLimit limit(2 * SampleRecord::Size);
         QVERIFY_THROWS_EXCEPTION(InOutError, storage.store(reading(2), true, &dataFile));
     }
-    // The count has advanced; nothing else took the failed reading, nothing stored was lost.
+    // The count has advanced and the tables follow it; neither file took the failed reading,
+    // nothing stored was lost.
     QCOMPARE(tables_.lastIndex(), 2);
-    QCOMPARE(indexOf(tables_.recentSamples()[0]), 1);
+    QCOMPARE(indexOf(tables_.recentSamples()[0]), 2);
+    QCOMPARE(indexOf(tables_.recentSamples()[1]), 1);
+    QCOMPARE(indexOf(tables_.graphSamples()[2]), 2);
     QCOMPARE(fileBytes(path), linesBefore);
     QCOMPARE(store_.recordCount(), 2);
     QCOMPARE(indexOf(store_.read(1).value()), 1);
@@ -189,8 +192,10 @@ void TestSampleTables::failedStoreWriteStopsTheReading() {
     storage.store(reading(3), true, &dataFile);
     QCOMPARE(tables_.lastIndex(), 3);
     QCOMPARE(indexOf(store_.read(3).value()), 3);
-    QCOMPARE(indexOf(tables_.recentSamples()[0]), 3);
-    QCOMPARE(indexOf(tables_.graphSamples()[3]), 3);
+    for (int k = 0; k <= 3; ++k) {
+        QCOMPARE(indexOf(tables_.recentSamples()[k]), 3 - k);
+        QCOMPARE(indexOf(tables_.graphSamples()[k]), k);
+    }
     QVERIFY(fileBytes(path).endsWith(formatDataFileLine("3", "DC", "3.5", "V")));
 }
 
@@ -200,10 +205,12 @@ void TestSampleTables::failedDataFileLineStopsTheReading() {
     SampleStorage storage(tables_, store_);
     storage.store(reading(0), false, &full);
     QVERIFY_THROWS_EXCEPTION(InOutError, storage.store(reading(1), true, &full));
-    // The record was written before the line failed; the tables did not take it.
+    // The record was written before the line failed; the tables hold it like the store.
     QCOMPARE(tables_.lastIndex(), 1);
     QCOMPARE(indexOf(store_.read(1).value()), 1);
-    QCOMPARE(indexOf(tables_.recentSamples()[0]), 0);
+    QCOMPARE(indexOf(tables_.recentSamples()[0]), 1);
+    QCOMPARE(indexOf(tables_.recentSamples()[1]), 0);
+    QCOMPARE(indexOf(tables_.graphSamples()[1]), 1);
 }
 
 void TestSampleTables::restartedCountStoresFromZeroAgain() {
