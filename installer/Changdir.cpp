@@ -3,6 +3,7 @@
 #include "installer/DirectoryList.h"
 #include "installer/DriveBox.h"
 #include "installer/Fonts.h"
+#include "installer/Placement.h"
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
 #include "installer/Startcop.h"
@@ -34,7 +35,7 @@ TForm3::TForm3(SetupApplication& app)
 
     auto* line = new QFrame(this);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    line->setGeometry(0, 256, 257, 2);
+    line->setGeometry(0, 257, 257, 2);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setGeometry(18, 274, 89, 26);
@@ -53,8 +54,7 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::FormShow() {
-    const QRect area = app_.form1().area();
-    move(area.x() + area.width() - (width() + 5), area.y() + area.height() - (height() + 5));
+    move(insideBottomRight(app_.form1().area(), frameGeometry().size(), 5));
 }
 
 void TForm3::changeEvent(QEvent* event) {

@@ -17,7 +17,10 @@ CopyResult copyFile(SetupFileSystem& files, const QString& source, const QString
         return input->close() ? CopyResult::Skipped : CopyResult::Failed;
     }
 
-    const auto output = files.createWrite(destination, input->permissions());
+    // The copy keeps the source's execute bits but is always the user's to rewrite: a source on
+    // read-only media must not make the next installation fail.
+    const auto output = files.createWrite(
+        destination, input->permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!output)
         return CopyResult::Failed;
     progress.setMaximum(input->size());

@@ -10,6 +10,8 @@ void QtMessageBoxes::show(QWidget* parent, MessageKind kind, MessageButton butto
     const QMessageBox::StandardButton only =
         button == MessageButton::Ok ? QMessageBox::Ok : QMessageBox::Cancel;
     QMessageBox box(icon, QStringLiteral("Setup"), text, only, parent);
+    // An error's text may hold a path, which is never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "installer/Fonts.h"
 #include "installer/Gauge.h"
 #include "installer/MessageBoxes.h"
+#include "installer/Placement.h"
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
 
@@ -44,7 +45,7 @@ TForm4::TForm4(SetupApplication& app)
 void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const QRect area = screen() ? screen()->geometry() : app_.form1().area();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    move(centredIn(area, frameGeometry().size()));
 }
 
 void TForm4::showFileName(const QString& name) {

@@ -7,6 +7,7 @@
 #include "installer/Gauge.h"
 #include "installer/InstallPaths.h"
 #include "installer/MessageBoxes.h"
+#include "installer/Placement.h"
 #include "installer/Progress.h"
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
@@ -28,6 +29,8 @@ QLabel* sunkenPanel(QWidget* parent, QRect geometry, int textWidth) {
     auto* text = new QLabel(frame);
     text->setGeometry(7, 2, textWidth, geometry.height() - 4);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A path is shown as it stands, even when it looks like markup.
+    text->setTextFormat(Qt::PlainText);
     return text;
 }
 
@@ -96,8 +99,12 @@ void TForm2::FormCreate() {
     sourcePath_ = app_.services().sourcePath;
     SourcePanel->setText(sourcePath_);
     setDestinationPath(app_.services().destinationPath);
-    const QRect area = app_.form1().area();
-    move(area.x() + area.width() - (width() + 20), area.y() + area.height() - (height() + 20));
+    placeOnBackground();
+}
+
+// The frame counts: its right and bottom edges are the ones that stand inside the background's.
+void TForm2::placeOnBackground() {
+    move(insideBottomRight(app_.form1().area(), frameGeometry().size(), 20));
 }
 
 void TForm2::setDestinationPath(const QString& path) {
@@ -115,6 +122,10 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FormShow() {
+    // The frame's size is known only once the window exists.
+    if (!shownBefore_)
+        placeOnBackground();
+    shownBefore_ = true;
     OKBtn->setFocus();
 }
 

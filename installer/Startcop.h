@@ -43,10 +43,12 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void placeOnBackground();
     // Creates the destination with its missing parents; on failure sets the error's text.
     bool createDestination(const QString& destination, QString* error);
 
     SetupApplication& app_;
     QString sourcePath_;
     QString destinationPath_;
+    bool shownBefore_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 // The real disk, with failures the disk will not produce on demand: a read error part way
@@ -16,14 +17,20 @@ public:
     QHash<QString, qint64> failReadAt;
     // The write that would go past offset stores only up to it.
     QHash<QString, qint64> shortWriteAt;
+    // The permissions a source reports, as a user other than root sees them.
+    QHash<QString, QFileDevice::Permissions> permissionsOf;
     // Called before every block written, with the file's name and the block's size.
     std::function<void(const QString&, qint64)> beforeWrite;
 
     std::unique_ptr<ReadFile> openRead(const QString& path) override {
         auto inner = DiskFileSystem::openRead(path);
-        if (!inner || !failReadAt.contains(path))
+        if (!inner || !(failReadAt.contains(path) || permissionsOf.contains(path)))
             return inner;
-        return std::make_unique<FailingRead>(std::move(inner), failReadAt.value(path));
+        const QFileDevice::Permissions permissions =
+            permissionsOf.value(path, inner->permissions());
+        return std::make_unique<FailingRead>(
+            std::move(inner), failReadAt.value(path, std::numeric_limits<qint64>::max()),
+            permissions);
     }
 
     std::unique_ptr<WriteFile> createWrite(const QString& path,
@@ -37,13 +44,14 @@ public:
 private:
     class FailingRead : public ReadFile {
     public:
-        FailingRead(std::unique_ptr<ReadFile> inner, qint64 failAt)
-            : inner_(std::move(inner)), failAt_(failAt) {}
+        FailingRead(std::unique_ptr<ReadFile> inner, qint64 failAt,
+                    QFileDevice::Permissions permissions)
+            : inner_(std::move(inner)), failAt_(failAt), permissions_(permissions) {}
         qint64 size() const override { return inner_->size(); }
-        QFileDevice::Permissions permissions() const override { return inner_->permissions(); }
+        QFileDevice::Permissions permissions() const override { return permissions_; }
         bool atEnd() const override { return inner_->atEnd(); }
         qint64 read(char* data, qint64 maxCount) override {
-            if (done_ + maxCount > failAt_)
+            if (maxCount > failAt_ - done_)
                 return -1;
             const qint64 count = inner_->read(data, maxCount);
             done_ += count;
@@ -54,6 +62,7 @@ private:
     private:
         std::unique_ptr<ReadFile> inner_;
         qint64 failAt_;
+        QFileDevice::Permissions permissions_;
         qint64 done_ = 0;
     };
 

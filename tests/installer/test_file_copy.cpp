@@ -63,6 +63,7 @@ private slots:
     void copiesInBlocks();
     void overwritesALongerFile();
     void keepsTheProgramExecutable();
+    void aReadOnlySourceInstallsAgain();
     void failures_data();
     void failures();
     void shortWriteFails();
@@ -171,6 +172,22 @@ void TestFileCopy::keepsTheProgramExecutable() {
     QCOMPARE(copyFile(files, path("prog"), path("old"), progress), CopyResult::Copied);
     QVERIFY(QFileInfo(path("new")).isExecutable());
     QVERIFY(QFileInfo(path("old")).isExecutable());
+}
+
+void TestFileCopy::aReadOnlySourceInstallsAgain() {
+    // As on a distribution disc, seen by a user other than root: nobody may write, it may run.
+    writeBytes(path("prog"), "#!/bin/sh\n");
+    FaultyFileSystem files;
+    files.permissionsOf.insert(path("prog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadUser | QFileDevice::ExeUser);
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("prog"), path("installed"), progress), CopyResult::Copied);
+    QCOMPARE(copyFile(files, path("prog"), path("installed"), progress), CopyResult::Copied);
+    // The bits themselves: run as root, the test could write whatever they say.
+    const QFileDevice::Permissions installed = QFileInfo(path("installed")).permissions();
+    QVERIFY(installed.testFlag(QFileDevice::WriteOwner));
+    QVERIFY(installed.testFlag(QFileDevice::ExeOwner));
 }
 
 void TestFileCopy::failures_data() {

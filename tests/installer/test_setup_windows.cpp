@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -158,9 +159,15 @@ void TestSetupWindows::startsWithBackgroundAndPathsDialog() {
     QCOMPARE(form2.CancelBtn->toolTip(), QString("to abort installation"));
     QCOMPARE(form2.focusWidget(), form2.OKBtn);
 
-    // Right and bottom edges 20 pixels inside the background's.
+    // Right and bottom edges, frame included, 20 pixels inside the background's.
     const QRect area = form1.area();
-    QCOMPARE(form2.pos(), QPoint(area.width() - (361 + 20), area.height() - (251 + 20)));
+    QCOMPARE(form2.frameGeometry().bottomRight(), area.bottomRight() - QPoint(20, 20));
+
+    // A path that looks like markup is still shown as it stands.
+    const QString odd = "/tmp/<b>x</b>";
+    form2.setDestinationPath(odd);
+    QCOMPARE(form2.DestPanel->sizeHint().width(),
+             form2.DestPanel->fontMetrics().horizontalAdvance(odd));
 }
 
 void TestSetupWindows::changeDirectory_data() {
@@ -185,7 +192,7 @@ void TestSetupWindows::changeDirectory() {
     QVERIFY(activated(form3));
     QCOMPARE(form3.windowTitle(), QString("Change Directory"));
     const QRect area = app_->form1().area();
-    QCOMPARE(form3.pos(), QPoint(area.width() - (257 + 5), area.height() - (317 + 5)));
+    QCOMPARE(form3.frameGeometry().bottomRight(), area.bottomRight() - QPoint(5, 5));
     QCOMPARE(form3.DirList->directory(), home_);
     QCOMPARE(form3.CurPath->text(), home_);
 
@@ -350,6 +357,12 @@ void TestSetupWindows::directoryCannotBeCreated() {
     // Nothing copied; the progress dialog waits for its Cancel.
     QCOMPARE(closed_->count(), 0);
     QVERIFY(progress.isVisible());
+    QCOMPARE(progress.windowTitle(), QString("Installation in progress"));
+    QCOMPARE(progress.size(), QSize(402, 140));
+    const QRect screen = progress.screen()->geometry();
+    const QRect frame = progress.frameGeometry();
+    QCOMPARE(frame.topLeft(),
+             QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
     QTest::mouseClick(progress.CancelBtn, Qt::LeftButton);
     QCOMPARE(shown().last(), (ShownMessage{MessageKind::Warning, MessageButton::Ok, NotComplete}));
     QVERIFY(!progress.isVisible());
