@@ -10,14 +10,15 @@
 #include <QSerialPort>
 
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #endif
 
@@ -38,6 +39,18 @@ bool isPseudoTerminal(const QSerialPort& serial) {
         return false;
     const unsigned int maj = major(st.st_rdev);
     return maj >= 136 && maj <= 143;
+#else
+    Q_UNUSED(serial);
+    return false;
+#endif
+}
+
+// A ttyS that the kernel reserved but found no chip for opens, then refuses every line
+// operation with EIO.
+bool hasNoChipBehind(const QSerialPort& serial) {
+#ifdef Q_OS_LINUX
+    int lines = 0;
+    return ::ioctl(serial.handle(), TIOCMGET, &lines) == -1 && errno == EIO;
 #else
     Q_UNUSED(serial);
     return false;
@@ -90,6 +103,11 @@ qint16 openFailureCode(QSerialPort::SerialPortError error, const QString& path,
         return SerialDevice::NotReady;
     default:
         *detail = path + QStringLiteral(": ") + lowerFirst(reason);
+#ifdef Q_OS_UNIX
+        // ENXIO comes through only as its text: a ttyS number with no port registered.
+        if (reason == qt_error_string(ENXIO))
+            return SerialDevice::NoHardware;
+#endif
         return SerialDevice::NotReady;
     }
 }
@@ -220,6 +238,11 @@ public:
         if (serial.isOpen())
             serial.close();
         if (!deviceNodeExists(path) || !serial.open(QIODevice::ReadWrite)) {
+            serial.clearError();
+            return false;
+        }
+        if (!isPseudoTerminal(serial) && hasNoChipBehind(serial)) {
+            serial.close();
             serial.clearError();
             return false;
         }
@@ -401,6 +424,10 @@ qint16 QtSerialDevice::openComm(const QString& identifier, quint16 inQueue, quin
         return openFailureCode(p->serial.error(), path, p->serial.errorString(),
                                &lastOpenFailureDetail_);
     p->attached();
+    if (!p->pty && hasNoChipBehind(p->serial)) {
+        lastOpenFailureDetail_ = path + QStringLiteral(": ") + lowerFirst(qt_error_string(EIO));
+        return NoHardware;
+    }
     p->state = p->currentSettings();
 
     qint16 id = 0;

@@ -131,7 +131,6 @@ void TSerComm::Open() {
         return;
     if (!OnNotify_ && Notification_ != NoNotify)
         throw Exception(QStringLiteral("No event handler \"OnNotify\" defined."));
-    ReadCount_ = 0;
 
     DeviceName_ = QStringLiteral("COM%1:").arg(static_cast<int>(ComPort_) + 1);
     CommId_ = device_.openComm(DeviceName_, InQueue_, OutQueue_);
@@ -143,6 +142,8 @@ void TSerComm::Open() {
         throw Exception(message);
     }
 
+    // Reset only once the device is open: a failed open leaves all but CommId and DeviceName.
+    ReadCount_ = 0;
     Opened_ = true;
     if (OnOpen_)
         OnOpen_(*this);

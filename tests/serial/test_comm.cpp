@@ -219,6 +219,29 @@ private slots:
         QCOMPARE(rig.device.calls(), QStringList{"OpenComm COM1: 4096 4096"});
     }
 
+    void failedOpenChangesOnlyIdAndName() {
+        Rig rig;
+        rig.open();
+        rig.device.deliver("abc");
+        TComStat stat;
+        stat.Status = 7;
+        rig.device.scriptError(0x0010, stat);
+        char buffer[20];
+        QCOMPARE(rig.port.Read(buffer, 20), qint16(3));
+        rig.port.Close();
+
+        rig.port.setComPort(TSerComm::COM4);
+        rig.device.scriptOpen(SerialDevice::NoHardware);
+        QCOMPARE(openMessage(rig.port), QString("Missing Hardware."));
+        QVERIFY(!rig.port.Opened());
+        QCOMPARE(rig.port.CommId(), qint16(SerialDevice::NoHardware));
+        QCOMPARE(rig.port.DeviceName(), QString("COM4:"));
+        QCOMPARE(rig.port.ReadCount(), qint16(3));
+        QCOMPARE(rig.port.LastError(), qint16(0x0010));
+        QCOMPARE(int(rig.port.CommStat().Status), 7);
+        QCOMPARE(int(rig.port.CommStat().cbInQue), 3);
+    }
+
     void identifierFromComPort_data() {
         QTest::addColumn<int>("ordinal");
         QTest::addColumn<QString>("name");

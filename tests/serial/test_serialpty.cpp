@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -191,6 +194,7 @@ private slots:
         bench.port.setBaudRate(TSerComm::Baud__9600);
         bench.port.setStopBits(TSerComm::OneStop);
         QVERIFY(bench.device.isAttached(bench.port.CommId()));
+        QVERIFY(meter.lineIs(B9600, false));
     }
 
     void openFailures_data() {
@@ -219,6 +223,26 @@ private slots:
         QCOMPARE(openMessage(bench.port), expected);
         QVERIFY(!bench.port.Opened());
         QCOMPARE(bench.device.lastOpenFailureDetail(), expected.section('\n', 1));
+    }
+
+    // A ttyS number the kernel has no port for: the node is there, the device is not.
+    void serialNumberWithoutAPort() {
+        Bench bench;
+        const QString node = bench.dir.filePath("ttyS31");
+        const QByteArray nodeName = QFile::encodeName(node);
+        if (::mknod(nodeName.constData(), S_IFCHR | 0600, makedev(4, 95)) != 0)
+            QSKIP("cannot make device nodes here");
+        const int fd = ::open(nodeName.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (fd >= 0 || (error != ENXIO && error != ENODEV))
+            QSKIP("this system has a port behind ttyS31 or refuses the node");
+        bench.writeIni("[Ports]\nCOM5=" + node + "\n");
+        const QString message = openMessage(bench.port);
+        QCOMPARE(message.section('\n', 0, 0), QString("Missing Hardware."));
+        QVERIFY2(message.section('\n', 1).startsWith(node + ": "), qPrintable(message));
+        QVERIFY(!bench.port.Opened());
     }
 
     void secondOpenerIsRefused_data() {
