@@ -9,7 +9,9 @@
 #include "graph/Graph.h"
 #include "graph/Load.h"
 #include "list/List.h"
+#include "list/ListPrint.h"
 #include "list/Print.h"
+#include "list/PrintSpool.h"
 #include "platform/Application.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
@@ -45,7 +47,12 @@ int main(int argc, char** argv) {
     TInfoBox InfoBox(&MainWindow);
     TTempWindow TempWindow(&MainWindow);
     TListWindow ListWindow(MainWindow.sampleTables(), MainWindow.sampleStore(), dialogs);
-    TGraphWindow GraphWindow;
+    GraphSources graphSources{MainWindow.measurement(), MainWindow.sampleTables(),
+                              MainWindow.sampleStore(), dialogs};
+    graphSources.sampleTicks = [&] { return MainWindow.sampleTicks(); };
+    graphSources.loadingFile = [&] { return MainWindow.loadingFile(); };
+    graphSources.onResetCount = [&] { ListWindow.restartAtFirst(); };
+    TGraphWindow GraphWindow(graphSources);
     TPrintWindow PrintWindow(&MainWindow);
     TLoadWindow LoadWindow(&MainWindow);
 
@@ -54,8 +61,13 @@ int main(int argc, char** argv) {
     views.digital = {&DigitalWindow, [&] { DigitalWindow.UpdateDigital(); }};
     views.analog = {&AnalogWindow, [&] { AnalogWindow.UpdateAnalog(); }};
     views.list = {&ListWindow, [&] { ListWindow.UpdateList(); }};
-    views.graph = {&GraphWindow, {}};
+    views.graph = {&GraphWindow, [&] { GraphWindow.UpdateGraph(); }};
     MainWindow.setViews(views);
+
+    QtPrintService printService(MainWindow.printer());
+    ListPrinter listPrinter(printService, MainWindow.sampleTables(), MainWindow.sampleStore(),
+                            PrintWindow);
+    ListWindow.onPrintRequested = [&](qint32 first, qint32 last) { listPrinter.print(first, last); };
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &MainWindow,

@@ -1,14 +1,602 @@
 #include "graph/Graph.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "acquisition/Measurement.h"
+#include "acquisition/Pictures.h"
+#include "acquisition/SampleStore.h"
+#include "acquisition/SampleTables.h"
+#include "acquisition/UiStyle.h"
+#include "platform/Dialogs.h"
 
-TGraphWindow::TGraphWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+using Pictures::Picture;
+
+const QString ErrorText = QStringLiteral("Temp File Error !!!");
+const QColor Lime(0, 255, 0);
+const QColor Red(255, 0, 0);
+const QColor LampOutline(128, 128, 128);
+const QColor CaptionBlue(0, 0, 255);
+
+QFrame* panel(QWidget* parent, const QRect& geometry) {
+    auto* p = new QFrame(parent);
+    p->setGeometry(geometry);
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    p->setLineWidth(1);
+    return p;
+}
+
+QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(geometry);
+    return line;
+}
+
+void setTextColour(QWidget* w, const QColor& colour) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    w->setPalette(palette);
+}
+
+QLabel* caption(QWidget* parent, int x, int y, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+// A blue caption, underlined, bold where the layout says so.
+QLabel* blueCaption(QWidget* parent, int x, int y, const QString& text, QFont font) {
+    font.setUnderline(true);
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    setTextColour(l, CaptionBlue);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QLabel* valueLabel(QWidget* parent, int x, int y, int width, Qt::Alignment alignment,
+                   const QFont& font) {
+    auto* l = new QLabel(parent);
+    l->setFont(font);
+    l->setGeometry(x, y, width, QFontMetrics(font).height() + 2);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QRect& geometry, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QPushButton* pictureButton(QWidget* parent, int x, Picture which, const QString& hint) {
+    auto* b = button(parent, QRect(x, 47, 25, 25), QString());
+    b->setIcon(Pictures::icon(which, QSize(16, 16)));
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(hint);
+    return b;
+}
+
+QPushButton* captionButton(QWidget* parent, int x, const QString& text, const QString& hint) {
+    auto* b = button(parent, QRect(x, 47, 25, 25), text);
+    b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
+
+GraphShape::GraphShape(QWidget* parent) : QWidget(parent) {}
+
+void GraphShape::setColours(const QColor& outline, const QColor& fill) {
+    outline_ = outline;
+    fill_ = fill;
+    update();
+}
+
+void GraphShape::paintEvent(QPaintEvent*) {
+    QPainter canvas(this);
+    canvas.setPen(QPen(outline_, 0));
+    canvas.setBrush(fill_.isValid() ? QBrush(fill_) : QBrush(Qt::NoBrush));
+    canvas.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+GraphPaintBox::GraphPaintBox(QWidget* parent)
+    : QWidget(parent),
+      picture_(graphlayout::PlotWidth, graphlayout::PlotHeight, QImage::Format_RGB32) {
+    picture_.fill(graphcolours::Background);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GraphPaintBox::setCursorLine(bool on, int x) {
+    if (on == cursorOn_ && x == cursorX_)
+        return;
+    update(QRect(cursorX_, 0, 1, height()));
+    cursorOn_ = on;
+    cursorX_ = x;
+    update(QRect(cursorX_, 0, 1, height()));
+}
+
+QImage GraphPaintBox::shown() const {
+    QImage image = picture_;
+    if (cursorOn_) {
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixelColor(cursorX_, y, graphcolours::Cursor);
+    }
+    return image;
+}
+
+void GraphPaintBox::paintEvent(QPaintEvent* event) {
+    QPainter canvas(this);
+    const QRect area = event->rect();
+    canvas.drawImage(area.topLeft(), picture_, area);
+    if (cursorOn_) {
+        canvas.setPen(QPen(graphcolours::Cursor, 0));
+        canvas.drawLine(cursorX_, 0, cursorX_, graphlayout::PlotHeight - 1);
+    }
+}
+
+void GraphPaintBox::mousePressEvent(QMouseEvent* event) {
+    emit mouseDown(int(std::floor(event->position().x())));
+}
+
+void GraphPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMove(int(std::floor(event->position().x())));
+}
+
+void GraphPaintBox::mouseReleaseEvent(QMouseEvent*) {
+    emit mouseUp();
+}
+
+TGraphWindow::TGraphWindow(const GraphSources& sources, QWidget* parent)
+    : QWidget(parent, Qt::Window), sources_(sources) {
     setWindowTitle(QStringLiteral("Zorvan- GRAPH"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    setFont(ui::arialPixels(13));
     setFixedSize(617, 453);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    buildControls();
+    buildPopupMenu();
+    FormCreate();
+}
+
+void TGraphWindow::buildControls() {
+    // The frame goes under the plotting area, which covers all of it but its outline.
+    Rand = new GraphShape(this);
+    Rand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PaintBox = new GraphPaintBox(this);
+    PaintBox->setGeometry(graphlayout::PlotLeft, graphlayout::PlotTop, graphlayout::PlotWidth,
+                          graphlayout::PlotHeight);
+
+    const QFont plain = font();
+    QFont bold = plain;
+    bold.setBold(true);
+
+    Panel1 = panel(this, QRect(100, 6, 455, 43));
+    CursorBox = new QCheckBox(QStringLiteral("Cursor On/Off"), Panel1);
+    CursorBox->move(12, 13);
+    CursorBox->adjustSize();
+    ValueCaption = blueCaption(Panel1, 138, 13, QStringLiteral("Value:"), plain);
+    CursorValue = valueLabel(Panel1, 190, 13, 109, Qt::AlignLeft, plain);
+    TimeCaption = blueCaption(Panel1, 318, 13, QStringLiteral("Time:"), bold);
+    CursorTime = valueLabel(Panel1, 362, 13, 85, Qt::AlignLeft, plain);
+    bevel(Panel1, QRect(128, 4, 2, 35), QFrame::VLine);
+    bevel(Panel1, QRect(310, 4, 2, 35), QFrame::VLine);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Vertical:"), this);
+    GroupBox1->setGeometry(486, 60, 125, 197);
+    HigherCaption = caption(GroupBox1, 10, 22, QStringLiteral("Higher:"));
+    HigherRange = new QLineEdit(GroupBox1);
+    HigherRange->setGeometry(8, 40, 77, 24);
+    LowerCaption = caption(GroupBox1, 8, 70, QStringLiteral("Lower:"));
+    LowerRange = new QLineEdit(GroupBox1);
+    LowerRange->setGeometry(8, 88, 77, 24);
+    RangeManBtn = button(GroupBox1, QRect(86, 39, 33, 74), QStringLiteral("OK"));
+    RangeFakt = new QComboBox(GroupBox1);
+    RangeFakt->setGeometry(8, 122, 99, 24);
+    for (const FactorChoice& choice : factorChoices())
+        RangeFakt->addItem(choice.itemText);
+    bevel(GroupBox1, QRect(10, 154, 105, 2), QFrame::HLine);
+    AutoVertLed = new GraphShape(GroupBox1);
+    AutoVertLed->setGeometry(10, 162, 16, 31);
+    AutoVertBtn = button(GroupBox1, QRect(26, 162, 85, 31), QStringLiteral("Auto"));
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Horizontal:"), this);
+    GroupBox2->setGeometry(6, 364, 349, 83);
+    PosCaption = caption(GroupBox2, 16, 21, QStringLiteral("Pos:"));
+    PosLabel = valueLabel(GroupBox2, 50, 21, 115, Qt::AlignHCenter, plain);
+    AutoHorLed = new GraphShape(GroupBox2);
+    AutoHorLed->setGeometry(184, 23, 51, 13);
+    AutoHorBtn = button(GroupBox2, QRect(184, 36, 51, 36), QStringLiteral("Auto"));
+    MagnCaption = caption(GroupBox2, 253, 21, QStringLiteral("Magn:"));
+    MagnLabel = valueLabel(GroupBox2, 302, 21, 35, Qt::AlignHCenter, plain);
+    FirstValue = pictureButton(GroupBox2, 12, Picture::FirstValue, QStringLiteral("First value"));
+    LastPage = pictureButton(GroupBox2, 36, Picture::LastPage, QStringLiteral("Previous page"));
+    LastLine = pictureButton(GroupBox2, 60, Picture::LastLine, QStringLiteral("Previous line"));
+    NextLine = pictureButton(GroupBox2, 84, Picture::NextLine, QStringLiteral("Next line"));
+    NextPage = pictureButton(GroupBox2, 108, Picture::NextPage, QStringLiteral("Next page"));
+    LastValue = pictureButton(GroupBox2, 132, Picture::LastValue, QStringLiteral("Last value"));
+    MagnKleiner = captionButton(GroupBox2, 268, QStringLiteral("-"), QStringLiteral("Magn Higher"));
+    MagnGroesser = captionButton(GroupBox2, 292, QStringLiteral("+"), QStringLiteral("Magn Lower"));
+    bevel(GroupBox2, QRect(174, 14, 2, 64), QFrame::VLine);
+    bevel(GroupBox2, QRect(242, 14, 2, 64), QFrame::VLine);
+
+    const QFont panel2Font = ui::arialPixels(16, true);
+    Panel2 = panel(this, QRect(370, 370, 241, 77));
+    TimeDivCaption = blueCaption(Panel2, 11, 12, QStringLiteral("Time/DIV:"), panel2Font);
+    AktValueCaption = blueCaption(Panel2, 8, 49, QStringLiteral("Act-Value:"), panel2Font);
+    Time_Div_Label = valueLabel(Panel2, 91, 12, 131, Qt::AlignLeft, panel2Font);
+    AktValue_Label = valueLabel(Panel2, 95, 49, 126, Qt::AlignLeft, panel2Font);
+    bevel(Panel2, QRect(8, 40, 225, 2), QFrame::HLine);
+
+    ResetBtn = new QToolButton(this);
+    ResetBtn->setGeometry(561, 6, 49, 55);
+    ResetBtn->setText(QStringLiteral("Reset"));
+    ResetBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ResetBtn->setIcon(Pictures::icon(Picture::Reset, QSize(24, 24)));
+    ResetBtn->setIconSize(QSize(24, 24));
+
+    Panel4 = panel(this, QRect(486, 260, 125, 41));
+    PrintButton = button(Panel4, QRect(18, 4, 89, 33), QStringLiteral("Print"));
+    PrintButton->setIcon(Pictures::icon(Picture::Print, QSize(16, 16)));
+
+    Panel3 = panel(this, QRect(486, 304, 125, 63));
+    FileLoad = button(Panel3, QRect(18, 4, 89, 33), QStringLiteral("File Load"));
+    FileNameLabel = valueLabel(Panel3, 5, 43, 115, Qt::AlignHCenter, plain);
+    setTextColour(FileNameLabel, CaptionBlue);
+
+    connect(PaintBox, &GraphPaintBox::mouseDown, this, &TGraphWindow::PaintBoxMouseDown);
+    connect(PaintBox, &GraphPaintBox::mouseMove, this, &TGraphWindow::PaintBoxMouseMove);
+    connect(PaintBox, &GraphPaintBox::mouseUp, this, &TGraphWindow::PaintBoxMouseUp);
+    connect(CursorBox, &QCheckBox::toggled, this, &TGraphWindow::CursorBoxClick);
+    connect(HigherRange, &QLineEdit::textChanged, this, &TGraphWindow::RangeChange);
+    connect(LowerRange, &QLineEdit::textChanged, this, &TGraphWindow::RangeChange);
+    connect(RangeManBtn, &QPushButton::clicked, this, &TGraphWindow::RangeManBtnClick);
+    // Only the user's choice: a selection made here in code must not press OK.
+    connect(RangeFakt, qOverload<int>(&QComboBox::activated), this, &TGraphWindow::RangeFaktChange);
+    connect(AutoVertBtn, &QPushButton::clicked, this, &TGraphWindow::AutoVertBtnClick);
+    connect(AutoHorBtn, &QPushButton::clicked, this, &TGraphWindow::AutoHorBtnClick);
+    connect(FirstValue, &QPushButton::clicked, this, &TGraphWindow::FirstValueClick);
+    connect(LastPage, &QPushButton::clicked, this, &TGraphWindow::LastPageClick);
+    connect(LastLine, &QPushButton::clicked, this, &TGraphWindow::LastLineClick);
+    connect(NextLine, &QPushButton::clicked, this, &TGraphWindow::NextLineClick);
+    connect(NextPage, &QPushButton::clicked, this, &TGraphWindow::NextPageClick);
+    connect(LastValue, &QPushButton::clicked, this, &TGraphWindow::LastValueClick);
+    connect(MagnKleiner, &QPushButton::clicked, this, &TGraphWindow::MagnKleinerClick);
+    connect(MagnGroesser, &QPushButton::clicked, this, &TGraphWindow::MagnGroesserClick);
+    connect(ResetBtn, &QToolButton::clicked, this, &TGraphWindow::ResetBtnClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TGraphWindow::PrintButtonClick);
+    connect(FileLoad, &QPushButton::clicked, this, &TGraphWindow::FileLoadClick);
+}
+
+void TGraphWindow::buildPopupMenu() {
+    PopupMenu = new QMenu(this);
+    Print_P = PopupMenu->addAction(QStringLiteral("Print"), this, &TGraphWindow::PrintButtonClick);
+    PopupMenu->addSeparator();
+    FileLoad_P =
+        PopupMenu->addAction(QStringLiteral("File Load"), this, &TGraphWindow::FileLoadClick);
+    PopupMenu->addSeparator();
+    Reset_P = PopupMenu->addAction(QStringLiteral("Reset"), this, &TGraphWindow::ResetBtnClick);
+    PopupMenu->addSeparator();
+    MagnHigher_P =
+        PopupMenu->addAction(QStringLiteral("Magn Higher"), this, &TGraphWindow::MagnKleinerClick);
+    MagnLower_P =
+        PopupMenu->addAction(QStringLiteral("Magn Lower"), this, &TGraphWindow::MagnGroesserClick);
+}
+
+void TGraphWindow::FormCreate() {
+    const QRect area = PaintBox->geometry();
+    Rand->setGeometry(area.left() - 1, area.top() - 1, area.width() + 3, area.height() + 2);
+    Rand->setColours(Qt::black);
+    Rand->lower();
+    view_ = GraphView();
+    ViewSamples.fill(SampleRecord());
+    lastTraceCount_ = 0;
+    captions_ = ScaleCaptions::of(view_);
+    RangeFakt->setCurrentIndex(DefaultFactorItem);
+    RangeManBtn->setEnabled(false);
+    MagnLabel->setText(magnification::label(view_.magnIndex()));
+    showModes();
+}
+
+int TGraphWindow::sampleTicks() const {
+    return sources_.sampleTicks ? sources_.sampleTicks() : 2;
+}
+
+bool TGraphWindow::loadingFile() const {
+    return sources_.loadingFile && sources_.loadingFile();
+}
+
+void TGraphWindow::UpdateGraph() {
+    const qint32 lastIndex = sources_.tables.lastIndex();
+    const bool loading = loadingFile();
+    const GraphView::SampleEffect effect =
+        view_.sampleAdded(sources_.measurement, lastIndex, loading);
+    if (isVisible()) {
+        // A redraw of the whole window already holds the new sample.
+        if (effect.rangeWidened && !loading) {
+            repaintWindow();
+        } else if (effect.follow == GraphView::Follow::Append) {
+            DrawTrace();
+            if (view_.cursorOn())
+                ShowCursorReadout();
+        } else if (effect.follow == GraphView::Follow::Scroll) {
+            repaintPlot();
+        }
+    }
+    AktValue_Label->setText(sources_.measurement.ValueText + ' ' + sources_.measurement.UnitText);
+    showPosition();
+}
+
+void TGraphWindow::prepareReplayView(const QString& fileName) {
+    FileNameLabel->setText(fileName);
+    view_.prepareReplay();
+    RangeFakt->setCurrentIndex(DefaultFactorItem);
+    ViewSamples.fill(SampleRecord());
+    lastTraceCount_ = 0;
+    showModes();
+}
+
+void TGraphWindow::finishReplayView() {
+    view_.showFirst();
+    repaintWindow();
+    showPosition();
+}
+
+void TGraphWindow::FormActivate() {
+    repaintWindow();
+}
+
+void TGraphWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Nothing was drawn while the window was hidden.
+    repaintWindow();
+}
+
+void TGraphWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TGraphWindow::contextMenuEvent(QContextMenuEvent* event) {
+    PopupMenu->popup(event->globalPos());
+}
+
+void TGraphWindow::paintEvent(QPaintEvent*) {
+    QPainter canvas(this);
+    FormPaint(canvas);
+}
+
+void TGraphWindow::FormPaint(QPainter& canvas) {
+    paintScaleCaptions(canvas, captions_);
+}
+
+void TGraphWindow::repaintWindow() {
+    if (!isVisible())
+        return;
+    captions_ = ScaleCaptions::of(view_);
+    update();
+    repaintPlot();
+}
+
+void TGraphWindow::repaintPlot() {
+    if (!isVisible()) {
+        showPosition(); // cheap, and keeps the label true to the view
+        return;
+    }
+    showTimePerDivision();
+    PaintBoxPaint();
+}
+
+void TGraphWindow::PaintBoxPaint() {
+    paintPlotBackground(PaintBox->picture());
+    if (view_.vertSpan() != 0)
+        DrawTrace();
+    PaintBox->update();
+    showPosition();
+    showCursorLine();
+    if (view_.cursorOn())
+        ShowCursorReadout();
+}
+
+void TGraphWindow::DrawTrace() {
+    const qint32 lastIndex = sources_.tables.lastIndex();
+    if (lastIndex < 0 || view_.vertSpan() == 0)
+        return;
+    const TraceFill fill =
+        fillViewSamples(ViewSamples, view_, lastIndex, sources_.tables.graphSamples(),
+                        [this](qint32 index) { return sources_.store.read(index); });
+    lastTraceCount_ = fill.count;
+    paintTrace(PaintBox->picture(), tracePoints(ViewSamples, fill.count, view_.pixelsPerSample(),
+                                                view_.vertFactor(), view_.vertSpan()));
+    PaintBox->update();
+    if (fill.readFailed)
+        reportStoreError();
+}
+
+void TGraphWindow::ShowCursorReadout() {
+    const SampleRecord& entry = ViewSamples[std::size_t(view_.cursorEntry())];
+    CursorValue->setText(entry.ReadingText);
+    CursorTime->setText(entry.TimeText);
+}
+
+void TGraphWindow::FirstValueClick() {
+    view_.firstValue();
+    showModes();
+    repaintPlot();
+}
+
+void TGraphWindow::LastPageClick() {
+    view_.lastPage();
+    showModes();
+    repaintPlot();
+}
+
+void TGraphWindow::LastLineClick() {
+    view_.lastLine();
+    showModes();
+    repaintPlot();
+}
+
+void TGraphWindow::NextLineClick() {
+    view_.nextLine(sources_.tables.lastIndex());
+    showModes();
+    repaintPlot();
+}
+
+void TGraphWindow::NextPageClick() {
+    view_.nextPage(sources_.tables.lastIndex());
+    showModes();
+    repaintPlot();
+}
+
+void TGraphWindow::LastValueClick() {
+    view_.lastValue(sources_.tables.lastIndex());
+    showModes();
+    repaintPlot();
+}
+
+void TGraphWindow::AutoHorBtnClick() {
+    view_.followNewest(sources_.tables.lastIndex());
+    showModes();
+    repaintPlot();
+}
+
+void TGraphWindow::MagnKleinerClick() {
+    view_.magnSmaller();
+    MagnLabel->setText(magnification::label(view_.magnIndex()));
+    repaintWindow();
+}
+
+void TGraphWindow::MagnGroesserClick() {
+    view_.magnGreater();
+    MagnLabel->setText(magnification::label(view_.magnIndex()));
+    repaintWindow();
+}
+
+void TGraphWindow::AutoVertBtnClick() {
+    view_.autoVertical();
+    showModes();
+}
+
+void TGraphWindow::RangeChange() {
+    RangeManBtn->setEnabled(manualRangeAccepted(HigherRange->text(), LowerRange->text()));
+}
+
+void TGraphWindow::RangeManBtnClick() {
+    // Enabled only for an accepted pair; a call from code gets the same check.
+    if (!manualRangeAccepted(HigherRange->text(), LowerRange->text()))
+        return;
+    view_.setManualRange(qint16(*integerFromText(HigherRange->text())),
+                         qint16(*integerFromText(LowerRange->text())), RangeFakt->currentIndex());
+    showModes();
+    repaintWindow();
+}
+
+void TGraphWindow::RangeFaktChange() {
+    if (RangeManBtn->isEnabled())
+        RangeManBtnClick();
+}
+
+void TGraphWindow::ResetBtnClick() {
+    sources_.tables.restartCount();
+    view_.restart();
+    ViewSamples.fill(SampleRecord());
+    lastTraceCount_ = 0;
+    FileNameLabel->clear();
+    repaintWindow();
+    showPosition();
+    if (sources_.onResetCount)
+        sources_.onResetCount();
+}
+
+void TGraphWindow::CursorBoxClick() {
+    view_.setCursorOn(CursorBox->isChecked());
+    showCursorLine();
+    if (view_.cursorOn()) {
+        ShowCursorReadout();
+    } else {
+        CursorValue->clear();
+        CursorTime->clear();
+    }
+}
+
+void TGraphWindow::PaintBoxMouseDown(int x) {
+    view_.mouseDown(x);
+}
+
+void TGraphWindow::PaintBoxMouseMove(int x) {
+    if (!view_.mouseMove(x))
+        return;
+    showCursorLine();
+    ShowCursorReadout();
+}
+
+void TGraphWindow::PaintBoxMouseUp() {
+    view_.mouseUp();
+}
+
+void TGraphWindow::PrintButtonClick() {
+    if (sources_.onPrint)
+        sources_.onPrint();
+}
+
+void TGraphWindow::FileLoadClick() {
+    if (sources_.onLoad)
+        sources_.onLoad();
+}
+
+void TGraphWindow::showModes() {
+    AutoHorLed->setColours(LampOutline, view_.autoHor() ? Lime : Red);
+    AutoVertLed->setColours(LampOutline, view_.autoVert() ? Lime : Red);
+}
+
+void TGraphWindow::showPosition() {
+    PosLabel->setText(QString::number(qint64(view_.firstShown()) + 1));
+}
+
+void TGraphWindow::showTimePerDivision() {
+    Time_Div_Label->setText(timePerDivisionText(view_.samplesPerScreen(), sampleTicks()));
+}
+
+void TGraphWindow::showCursorLine() {
+    PaintBox->setCursorLine(view_.cursorOn(), view_.cursorX());
+}
+
+void TGraphWindow::reportStoreError() {
+    // Shown after the drawing, never inside it: the drawing may run within a reading's
+    // processing or a paint. One box at a time, however many drawings fail meanwhile.
+    if (errorPending_)
+        return;
+    errorPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            sources_.dialogs.message(ErrorText, MessageIcon::Error, MessageButtons::Ok);
+            errorPending_ = false;
+        },
+        Qt::QueuedConnection);
 }

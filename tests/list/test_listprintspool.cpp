@@ -1,0 +1,288 @@
+#include "list/PrintSpool.h"
+
+#include "acquisition/SampleStore.h"
+#include "acquisition/SampleTables.h"
+#include "list/ListPrint.h"
+#include "list/Print.h"
+#include "platform/Exception.h"
+#include "support/TestMain.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Page objects of a PDF file; the page tree ("/Type /Pages") is not one.
+int pdfPages(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"))));
+}
+
+SampleRecord sample(qint32 index) {
+    SampleRecord r;
+    r.TimeText = QStringLiteral("10:00:00");
+    r.ReadingText = QStringLiteral("%1 V").arg(index);
+    r.FunctionCode = QStringLiteral("DC");
+    return r;
+}
+
+PrintFont arial(int height, bool bold = false, bool italic = false) {
+    PrintFont font;
+    font.height = height;
+    font.bold = bold;
+    font.italic = italic;
+    return font;
+}
+
+// The rows and columns of `image` inside `area` that carry a pixel of `colour`.
+QRect inkOf(const QImage& image, const QRect& area, QColor colour) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+} // namespace
+
+class TestListPrintSpool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fontsFitTheirCell_data();
+    void fontsFitTheirCell();
+    void spooledPagesPlayBack();
+    void listToPdf();
+    void abortDropsTheJob();
+    void abortWhileIdleDoesNothing();
+    void oneJobAtATime();
+    void noPrinterAvailable();
+    void printerRefusesTheDocument();
+
+private:
+    QString pdfPath() const { return dir_->filePath(QStringLiteral("list.pdf")); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+void TestListPrintSpool::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(pdfPath());
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+}
+
+void TestListPrintSpool::cleanup() {
+    printer_.reset();
+    dir_.reset();
+}
+
+void TestListPrintSpool::fontsFitTheirCell_data() {
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<bool>("boldItalic");
+    QTest::addColumn<bool>("onPrinter");
+    QTest::newRow("screen row, 12") << 12 << false << false;
+    QTest::newRow("screen title, 60") << 60 << true << false;
+    QTest::newRow("1200 dpi row, 236") << 236 << false << true;
+    QTest::newRow("1200 dpi title, 661") << 661 << true << true;
+}
+
+void TestListPrintSpool::fontsFitTheirCell() {
+    QFETCH(int, cell);
+    QFETCH(bool, boldItalic);
+    QFETCH(bool, onPrinter);
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPaintDevice* device = onPrinter ? static_cast<QPaintDevice*>(printer_.get()) : &image;
+
+    const QFont font = realizePrintFont(arial(cell, boldItalic, boldItalic), device);
+    QCOMPARE(font.bold(), boldItalic);
+    QCOMPARE(font.italic(), boldItalic);
+    QVERIFY(QFontMetrics(font, device).height() <= cell);
+    QFont larger = font;
+    larger.setPixelSize(font.pixelSize() + 1);
+    QVERIFY(QFontMetrics(larger, device).height() > cell);
+}
+
+void TestListPrintSpool::spooledPagesPlayBack() {
+    QImage image(200, 150, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    PageSpool spool(&image);
+    spool.setDevice(&buffer);
+
+    spool.setPen({Qt::black, Qt::SolidLine, 5});
+    spool.setBrush({Qt::NoBrush, Qt::black});
+    spool.rectangle(150, 10, 190, 40); // on the first page only
+    spool.endPage();
+    PrintFont font = arial(40);
+    font.color = Qt::red;
+    spool.setFont(font);
+    spool.textOut(30, 60, QStringLiteral("TORVIK"));
+    spool.rectangle(20, 50, 180, 130);
+    spool.moveTo(100, 20);
+    spool.lineTo(100, 45);
+    QVERIFY(spool.ok());
+    QVERIFY(spool.textHeight(QStringLiteral("TORVIK")) <= 40);
+    QVERIFY(spool.textWidth(QStringLiteral("TORVIK")) > spool.textWidth(QStringLiteral("T")));
+
+    buffer.seek(0);
+    QPainter painter(&image);
+    int pages = 1;
+    PageSpool::play(buffer, painter, [&] {
+        ++pages;
+        painter.fillRect(image.rect(), Qt::white);
+    });
+    painter.end();
+
+    QCOMPARE(pages, 2);
+    const QColor black(Qt::black), red(Qt::red), white(Qt::white);
+    QCOMPARE(inkOf(image, QRect(140, 0, 60, 48), black), QRect()); // the first page's box
+    // A 5-unit outline centred on the box's edges, nothing inside it.
+    QCOMPARE(inkOf(image, QRect(0, 85, 200, 1), black), QRect(18, 85, 5, 1) | QRect(178, 85, 5, 1));
+    QCOMPARE(inkOf(image, QRect(100, 40, 1, 100), black).top(), 40);
+    QCOMPARE(image.pixelColor(100, 120), white);
+    // The text has the font's colour, with its cell's top at y and its left at x.
+    const QRect ink = inkOf(image, QRect(25, 55, 150, 40), red);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY(ink.left() >= 30 && ink.left() <= 34);
+    QVERIFY(ink.top() >= 60 && ink.top() <= 68);
+    QVERIFY(ink.bottom() < 100);
+    QCOMPARE(inkOf(image, ink, black), QRect());
+}
+
+void TestListPrintSpool::listToPdf() {
+    printer_->setPageOrientation(QPageLayout::Landscape);
+    QtPrintService service(*printer_);
+    QTemporaryDir storeDir;
+    SampleTables tables;
+    SampleStore store;
+    store.create(storeDir.filePath(SampleStore::FileName));
+    for (int i = 0; i < 100; ++i)
+        store.write(tables.advance(), sample(i));
+    TPrintWindow dialog;
+    ListPrinter list(service, tables, store, dialog);
+
+    list.print(1, 99999999);
+
+    QCOMPARE(printer_->pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(printer_->docName(), QStringLiteral("TORVIK - List"));
+    const int rowsOnPage = (printer_->heightMM() - 65) / 5 - 1;
+    QVERIFY(rowsOnPage > 33 && rowsOnPage < 50); // three pages for 100 rows
+    QCOMPARE(pdfPages(pdfPath()), 100 / rowsOnPage + 1);
+    QVERIFY(!service.printing());
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestListPrintSpool::abortDropsTheJob() {
+    QtPrintService service(*printer_);
+    service.beginDoc();
+    QCOMPARE(service.pageNumber(), 1);
+    service.canvas().rectangle(100, 100, 500, 500);
+    // The user's Cancel, seen by the abort check as the page goes out.
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&] { service.abort(); }, Qt::QueuedConnection);
+    service.newPage();
+    QVERIFY(service.aborted());
+    QVERIFY(service.printing());
+    service.canvas().rectangle(100, 100, 500, 500);
+    service.newPage();
+    service.endDoc();
+
+    QVERIFY(!service.printing());
+    QVERIFY(!service.aborted());
+    QVERIFY(!QFile::exists(pdfPath()));
+
+    // The next job goes out whole.
+    service.beginDoc();
+    service.canvas().rectangle(100, 100, 500, 500);
+    service.newPage();
+    QCOMPARE(service.pageNumber(), 2);
+    service.endDoc();
+    QCOMPARE(pdfPages(pdfPath()), 2);
+}
+
+void TestListPrintSpool::abortWhileIdleDoesNothing() {
+    QtPrintService service(*printer_);
+    service.abort();
+    QVERIFY(!service.aborted());
+    service.beginDoc();
+    service.endDoc();
+    QCOMPARE(pdfPages(pdfPath()), 1);
+}
+
+void TestListPrintSpool::oneJobAtATime() {
+    QtPrintService service(*printer_);
+    service.beginDoc();
+    try {
+        service.beginDoc();
+        QFAIL("no exception");
+    } catch (const Exception& e) {
+        QCOMPARE(e.message(), QStringLiteral("A print job is already running."));
+    }
+    QVERIFY(service.printing());
+    service.newPage();
+    service.endDoc();
+    QCOMPARE(pdfPages(pdfPath()), 2);
+}
+
+void TestListPrintSpool::noPrinterAvailable() {
+    printer_->setOutputFileName(QString());
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    QtPrintService service(*printer_);
+    try {
+        service.beginDoc();
+        QFAIL("no exception");
+    } catch (const Exception& e) {
+        QCOMPARE(e.message(), QStringLiteral("No printer is available."));
+    }
+    QVERIFY(!service.printing());
+}
+
+void TestListPrintSpool::printerRefusesTheDocument() {
+    printer_->setOutputFileName(dir_->filePath(QStringLiteral("missing/list.pdf")));
+    QtPrintService service(*printer_);
+    QTemporaryDir storeDir;
+    SampleTables tables;
+    SampleStore store;
+    store.create(storeDir.filePath(SampleStore::FileName));
+    store.write(tables.advance(), sample(0));
+    TPrintWindow dialog;
+    ListPrinter list(service, tables, store, dialog);
+
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    try {
+        list.print(1, 99999999);
+        QFAIL("no exception");
+    } catch (const Exception& e) {
+        QCOMPARE(e.message(), QStringLiteral("The printer could not start the document."));
+    }
+    QVERIFY(!service.printing());
+    QVERIFY(!dialog.isVisible());
+
+    printer_->setOutputFileName(pdfPath());
+    list.print(1, 99999999);
+    QCOMPARE(pdfPages(pdfPath()), 1);
+}
+
+TORVIK_TEST_MAIN(TestListPrintSpool)
+#include "test_listprintspool.moc"
