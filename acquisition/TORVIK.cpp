@@ -6,6 +6,7 @@
 #include "acquisition/Temp.h"
 #include "displays/Analog.h"
 #include "displays/Digital.h"
+#include "graph/FileLoad.h"
 #include "graph/Graph.h"
 #include "graph/Load.h"
 #include "list/List.h"
@@ -21,6 +22,8 @@
 #include "platform/TerminationSignals.h"
 
 #include <QDir>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources); // the built-in help lives in the acquisition library
@@ -52,9 +55,14 @@ int main(int argc, char** argv) {
     graphSources.sampleTicks = [&] { return MainWindow.sampleTicks(); };
     graphSources.loadingFile = [&] { return MainWindow.loadingFile(); };
     graphSources.onResetCount = [&] { ListWindow.restartAtFirst(); };
+    std::unique_ptr<FileLoad> fileLoad; // needs the load window, created last
+    graphSources.onLoad = [&] { fileLoad->run(); };
     TGraphWindow GraphWindow(graphSources);
     TPrintWindow PrintWindow(&MainWindow);
     TLoadWindow LoadWindow(&MainWindow);
+    fileLoad = std::make_unique<FileLoad>(MainWindow, GraphWindow, LoadWindow, dialogs);
+    fileLoad->listToFirstManual = [&] { ListWindow.switchToManualAtFirst(); };
+    fileLoad->listRestart = [&] { ListWindow.restartAtFirst(); };
 
     MainWindow.setDialogs(&SetupWindow, &SampleTimeWindow, &InfoBox, &TempWindow);
     ReadingViews views;
@@ -67,7 +75,9 @@ int main(int argc, char** argv) {
     QtPrintService printService(MainWindow.printer());
     ListPrinter listPrinter(printService, MainWindow.sampleTables(), MainWindow.sampleStore(),
                             PrintWindow);
-    ListWindow.onPrintRequested = [&](qint32 first, qint32 last) { listPrinter.print(first, last); };
+    ListWindow.onPrintRequested = [&](qint32 first, qint32 last) {
+        listPrinter.print(first, last);
+    };
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &MainWindow,

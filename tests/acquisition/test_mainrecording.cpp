@@ -1,5 +1,5 @@
 #include "FileSizeLimit.h"
-#include "MainWindowRig.h"
+#include "support/MainWindowRig.h"
 
 #include "platform/TerminationSignals.h"
 

@@ -1,4 +1,4 @@
-#include "MainWindowRig.h"
+#include "support/MainWindowRig.h"
 
 #include "platform/Exception.h"
 #include "platform/HelpEngine.h"

@@ -1,0 +1,51 @@
+#include "graph/FileLoad.h"
+
+#include "acquisition/Main.h"
+#include "acquisition/Replay.h"
+#include "graph/Graph.h"
+#include "graph/Load.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+FileLoad::FileLoad(TMainWindow& main, TGraphWindow& graph, TLoadWindow& note, Dialogs& dialogs)
+    : main_(main), graph_(graph), note_(note), dialogs_(dialogs) {}
+
+void FileLoad::run() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Open");
+    options.filter = QStringLiteral("Data Files (*.dat)|*.dat|All Files (*.*)|*.*");
+    options.defaultSuffix = QStringLiteral("dat");
+    const QString path = dialogs_.openFileName(options);
+    if (path.isEmpty())
+        return;
+
+    note_.show();
+    note_.repaint();
+    main_.StopTrans_M->trigger();
+    main_.ResetForReplay();
+    if (listToFirstManual)
+        listToFirstManual();
+    graph_.prepareReplayView(QFileInfo(path).fileName());
+    main_.setLoadingFile(true);
+    if (main_.recording())
+        main_.Pause_M->trigger();
+
+    try {
+        readDataFile(path, [this](const ReplayLine& line) { main_.replayReading(line); });
+    } catch (const InOutError&) {
+        // What was replayed before the error stays stored; nothing is redrawn.
+        note_.hide();
+        main_.setLoadingFile(false);
+        dialogs_.message(QStringLiteral("File can not open!"), MessageIcon::Error,
+                         MessageButtons::Ok);
+        return;
+    }
+    note_.hide();
+    main_.setLoadingFile(false);
+    graph_.finishReplayView();
+    if (listRestart)
+        listRestart();
+}
