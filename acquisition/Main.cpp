@@ -465,6 +465,12 @@ void TMainWindow::About_MClick() {
 }
 
 void TMainWindow::PrinterSetup_MClick() {
+    if (printJobRunning_ && printJobRunning_()) {
+        platform_.dialogs.message(
+            QStringLiteral("A print job is running. Choose the printer when it has ended."),
+            MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
     platform_.dialogs.printerSetup(printer());
 }
 

@@ -44,6 +44,10 @@ public:
     void setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime, TInfoBox* info,
                     TTempWindow* temp);
     void setViews(const ReadingViews& views) { views_ = views; }
+    // Printer Setup waits while a printout runs: its pages are laid out for the printer as it was.
+    void setPrintJobRunning(std::function<bool()> running) {
+        printJobRunning_ = std::move(running);
+    }
 
     // State the other windows read.
     const Measurement& measurement() const { return m_; }
@@ -257,5 +261,6 @@ private:
     bool LoadingFile = false;
     bool Recording = false;
     bool showingStorageError_ = false;
+    std::function<bool()> printJobRunning_;
     bool shutDown_ = false;
 };

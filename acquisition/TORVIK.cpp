@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     QtPrintService printService(MainWindow.printer());
     ListPrinter listPrinter(printService, MainWindow.sampleTables(), MainWindow.sampleStore(),
                             PrintWindow);
+    MainWindow.setPrintJobRunning([&] { return printService.printing(); });
     ListWindow.onPrintRequested = [&](qint32 first, qint32 last) {
         listPrinter.print(first, last);
     };

@@ -277,6 +277,11 @@ void TestMainWindow::displayCommandsShowAndRaise() {
     rig.dialogs.answerPrinterSetup(true);
     w.PrinterSetup_M->trigger();
     QCOMPARE(rig.dialogs.printerSetups(), 1);
+    // Not while a printout runs: its pages are laid out for the printer as it is.
+    w.setPrintJobRunning([] { return true; });
+    w.PrinterSetup_M->trigger();
+    QCOMPARE(rig.dialogs.printerSetups(), 1);
+    QCOMPARE(rig.dialogs.asked().size(), 1);
 }
 
 TORVIK_TEST_MAIN(TestMainWindow)
