@@ -42,6 +42,12 @@ void FileLoad::run() {
         dialogs_.message(QStringLiteral("File can not open!"), MessageIcon::Error,
                          MessageButtons::Ok);
         return;
+    } catch (...) {
+        // Not ours to report, but a load left running would keep the displays and the graph
+        // quiet for the rest of the session.
+        note_.hide();
+        main_.setLoadingFile(false);
+        throw;
     }
     note_.hide();
     main_.setLoadingFile(false);

@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTime>
+
+#include <stdexcept>
 
 // File Load through the whole program: main window, graph window and the load note.
 class TestFileLoad : public QObject {
@@ -16,6 +19,8 @@ private slots:
     void recordedFileReplaysWithTransmissionOffAndRecordingPaused();
     void unreadableFileIsReported();
     void fileOfEmptyLinesLeavesNoSample();
+    void graphShowsTheFileFromItsFirstSample();
+    void otherErrorsEndTheLoadToo();
 };
 
 namespace {
@@ -34,6 +39,13 @@ struct Rig : MainWindowRig {
         load = std::make_unique<FileLoad>(w, *graph, note, dialogs);
         load->listToFirstManual = [this] { listCalls << "manual"; };
         load->listRestart = [this] { listCalls << "restart"; };
+    }
+
+    // The graph runs after every reading, as in the program.
+    void wireGraph(std::function<void()> update = {}) {
+        ReadingViews views;
+        views.graph = {graph.get(), update ? update : [this] { graph->UpdateGraph(); }};
+        window->setViews(views);
     }
 
     QString writeFile(const QByteArray& text) {
@@ -106,6 +118,56 @@ void TestFileLoad::fileOfEmptyLinesLeavesNoSample() {
     rig.load->run();
     QCOMPARE(rig.window->sampleTables().lastIndex(), -1);
     QVERIFY(rig.dialogs.asked().isEmpty());
+}
+
+void TestFileLoad::graphShowsTheFileFromItsFirstSample() {
+    Rig rig;
+    rig.wireGraph();
+    TGraphWindow& g = *rig.graph;
+    g.show();
+    for (int i = 0; i < 3; ++i)
+        rig.reading("DC 1.234 V"); // followed and drawn live
+    QByteArray text;
+    for (int i = 0; i < 1000; ++i)
+        text += QTime(12, 0).addSecs(i).toString("hh:mm:ss").toLatin1() + "      DC   " +
+                QByteArray::number(i % 4) + ".000 V\r\n";
+    rig.dialogs.chooseFile(rig.writeFile(text));
+    rig.load->run();
+
+    QCOMPARE(g.PosLabel->text(), QString("1"));
+    QCOMPARE(g.AktValue_Label->text(), QString("3.000 V"));
+    QCOMPARE(g.AutoHorLed->fill(), QColor(255, 0, 0));
+    QCOMPARE(g.view().higherBound(), qint16(4)); // widened by the file's 4 V range
+    QCOMPARE(g.view().vertSpan(), qint16(4));
+    QCOMPARE(g.lastTraceCount(), 100); // samples 0 to 99, from the store
+    QCOMPARE(g.viewSamples()[0].TimeText, QString("12:00:00"));
+    QCOMPARE(g.viewSamples()[99].TimeText, QString("12:01:39"));
+    QVERIFY(rig.dialogs.asked().isEmpty());
+
+    g.AutoHorBtnClick();
+    QCOMPARE(g.PosLabel->text(), QString("901"));
+    QCOMPARE(g.viewSamples()[0].TimeText, QString("12:15:00"));
+    QCOMPARE(g.viewSamples()[99].TimeText, QString("12:16:39"));
+
+    // A file without samples: an empty picture from the first position.
+    rig.dialogs.chooseFile(rig.writeFile("\r\n\r\n"));
+    rig.load->run();
+    QCOMPARE(g.PosLabel->text(), QString("1"));
+    QCOMPARE(g.FileNameLabel->text(), QString("in.dat"));
+    const QImage picture = g.PaintBox->grab().toImage();
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY(picture.pixelColor(x, y) != QColor(255, 0, 0));
+}
+
+void TestFileLoad::otherErrorsEndTheLoadToo() {
+    Rig rig;
+    rig.wireGraph([] { throw std::runtime_error("not an input or output error"); });
+    rig.dialogs.chooseFile(rig.writeFile("12:00:01      DC   1.234 V\r\n"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, rig.load->run());
+    QVERIFY(!rig.window->loadingFile());
+    QVERIFY(!rig.note.isVisible());
+    QVERIFY(rig.dialogs.asked().isEmpty()); // left to the application's error box
 }
 
 TORVIK_TEST_MAIN(TestFileLoad)
