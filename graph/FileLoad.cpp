@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 FileLoad::FileLoad(TMainWindow& main, TGraphWindow& graph, TLoadWindow& note, Dialogs& dialogs)
@@ -23,6 +24,9 @@ void FileLoad::run() {
         return;
 
     note_.show();
+    // A window shown just now is on the screen only once the window system has mapped it; the
+    // load that follows handles no events until it ends.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     note_.repaint();
     main_.StopTrans_M->trigger();
     main_.ResetForReplay();
