@@ -8,6 +8,7 @@
 #include "displays/Digital.h"
 #include "graph/FileLoad.h"
 #include "graph/Graph.h"
+#include "graph/GraphPrint.h"
 #include "graph/Load.h"
 #include "list/List.h"
 #include "list/ListPrint.h"
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
     graphSources.onResetCount = [&] { ListWindow.restartAtFirst(); };
     std::unique_ptr<FileLoad> fileLoad; // needs the load window, created last
     graphSources.onLoad = [&] { fileLoad->run(); };
+    GraphPrinter* graphPrinter = nullptr; // made with the printing service below
+    graphSources.onPrint = [&] {
+        if (graphPrinter)
+            graphPrinter->print();
+    };
     TGraphWindow GraphWindow(graphSources);
     TPrintWindow PrintWindow(&MainWindow);
     TLoadWindow LoadWindow(&MainWindow);
@@ -75,6 +81,8 @@ int main(int argc, char** argv) {
     QtPrintService printService(MainWindow.printer());
     ListPrinter listPrinter(printService, MainWindow.sampleTables(), MainWindow.sampleStore(),
                             PrintWindow);
+    GraphPrinter graphPrinterInstance(printService, GraphWindow, PrintWindow);
+    graphPrinter = &graphPrinterInstance;
     MainWindow.setPrintJobRunning([&] { return printService.printing(); });
     ListWindow.onPrintRequested = [&](qint32 first, qint32 last) {
         listPrinter.print(first, last);
