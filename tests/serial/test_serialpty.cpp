@@ -293,7 +293,10 @@ private slots:
 
         // A request while the device is still away sends nothing and raises nothing; a setting
         // made meanwhile waits for the device.
+        // The link leads nowhere now: a freed pty number may be handed to another program's
+        // pty at once, and must not count as the meter coming back.
         meter.reset();
+        QVERIFY(bench.pointTo(bench.link + ".gone"));
         bench.port.setBaudRate(TSerComm::Baud__2400);
         QCOMPARE(bench.port.WriteChar('M'), qint16(0));
         QVERIFY(!bench.device.isAttached(id));
