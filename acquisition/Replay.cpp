@@ -1,20 +1,11 @@
 #include "acquisition/Replay.h"
 
+#include "acquisition/Reply.h"
 #include "platform/Exception.h"
 
 #include <QFile>
 
 namespace {
-
-// The characters before the next blank, which goes with them; nothing is taken without a blank.
-QString takeUpToBlank(QString& rest) {
-    const int blank = rest.indexOf(QLatin1Char(' '));
-    if (blank < 0)
-        return {};
-    const QString field = rest.left(blank);
-    rest.remove(0, blank + 1);
-    return field;
-}
 
 void dropLeadingBlanks(QString& rest) {
     int n = 0;
@@ -30,11 +21,11 @@ constexpr int LineCapacity = 255;
 ReplayLine splitReplayLine(const QString& line) {
     QString rest = line;
     ReplayLine texts;
-    texts.TimeText = takeUpToBlank(rest);
+    texts.TimeText = takeFieldBeforeBlank(rest);
     dropLeadingBlanks(rest);
-    texts.FunctionCode = takeUpToBlank(rest);
+    texts.FunctionCode = takeFieldBeforeBlank(rest);
     dropLeadingBlanks(rest);
-    texts.ValueText = takeUpToBlank(rest);
+    texts.ValueText = takeFieldBeforeBlank(rest);
     texts.UnitText = rest;
     return texts;
 }

@@ -7,16 +7,6 @@
 
 namespace {
 
-// Cuts the text before the first blank off `rest`, which loses it and the blank.
-QString takeField(QString& rest) {
-    const int blank = rest.indexOf(QLatin1Char(' '));
-    if (blank < 0)
-        return {};
-    const QString field = rest.left(blank);
-    rest.remove(0, blank + 1);
-    return field;
-}
-
 bool isPrefixLetter(QChar c) {
     return c == QLatin1Char('u') || c == QLatin1Char('m') || c == QLatin1Char('k') ||
            c == QLatin1Char('M');
@@ -76,11 +66,20 @@ const RangeRow* rangeRowFor(const QString& function, bool volt, bool minus) {
 
 } // namespace
 
+QString takeFieldBeforeBlank(QString& rest) {
+    const int blank = rest.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return {};
+    const QString field = rest.left(blank);
+    rest.remove(0, blank + 1);
+    return field;
+}
+
 ReplyFields splitReply(const QString& line) {
     QString rest = line;
     ReplyFields fields;
-    fields.FunctionCode = takeField(rest);
-    fields.ValueText = takeField(rest);
+    fields.FunctionCode = takeFieldBeforeBlank(rest);
+    fields.ValueText = takeFieldBeforeBlank(rest);
     fields.UnitText = rest;
     if (fields.UnitText.startsWith(QLatin1Char('^')))
         fields.UnitText = CelsiusUnitText;

@@ -11,6 +11,10 @@ struct ReplyFields {
     QString UnitText;
 };
 
+// Cuts the characters before the next blank off `rest`, which loses them and that blank; without
+// a blank the field is empty and `rest` stays as it is.
+QString takeFieldBeforeBlank(QString& rest);
+
 // Splits a reply line at its first two blanks; the unit keeps any further blanks. A unit that
 // begins with "^" is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once.
 ReplyFields splitReply(const QString& line);
