@@ -34,7 +34,7 @@ PrintFont arial(int height, bool bold = false, bool italic = false, bool underli
 }
 
 // The largest cell, in steps of 5 from 7 % of the page height, whose text stays under it. The
-// steps stop above 0, so a device whose smallest font is still too high cannot hold the job.
+// steps stop above 0, so a device whose smallest font is still too high cannot stall the job.
 void fitTitleFont(PrintCanvas& canvas, const GraphPageLayout& page) {
     int height = page.titleHeight;
     canvas.setFont(arial(height, true, true));

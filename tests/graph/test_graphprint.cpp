@@ -10,6 +10,7 @@
 #include "support/TestMain.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
@@ -114,6 +115,8 @@ class FakePrintService : public PrintService {
 public:
     PageMetrics metrics{3200, 2400, 271, 203};
     bool beginFails = false;
+    // Called as the job's first printing operation is made.
+    std::function<void()> onOrientation;
     // Called as the page goes out, before the abort check.
     std::function<void()> onPageOut;
 
@@ -123,6 +126,8 @@ public:
 
     void setOrientation(Orientation o) override {
         calls << (o == Orientation::Portrait ? "portrait" : "landscape");
+        if (onOrientation)
+            onOrientation();
     }
     void setTitle(const QString& title) override { calls << "title " + title; }
     void beginDoc() override {
@@ -186,6 +191,9 @@ struct GraphRig {
         sources.sampleTicks = [] { return 2; };
         window = std::make_unique<TGraphWindow>(sources);
         window->show();
+        // Its activation repaints it; let that happen now rather than when a job shows the
+        // dialog.
+        QCoreApplication::processEvents();
     }
 
     // A reading in the 4 V range, stored as the main window stores it.
@@ -236,6 +244,8 @@ private slots:
     void noSamplesNoTrace();
 
     void jobPrintsTheScreensTrace();
+    void pageFollowsTheScreensLastTrace_data();
+    void pageFollowsTheScreensLastTrace();
     void cancelDuringJob();
     void cancelWhileIdleDoesNothing();
     void secondPrintWhileRunning();
@@ -557,7 +567,12 @@ void TestGraphPrint::jobPrintsTheScreensTrace() {
     rig_->add(1.0);
     rig_->add(2.0);
     rig_->add(3.0);
+    bool visibleAtStart = false;
     bool visibleDuringJob = false;
+    // Shown before the job blocks the program, so that its Cancel can be reached.
+    printer_->onOrientation = [&] {
+        visibleAtStart = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
+    };
     printer_->onPageOut = [&] {
         visibleDuringJob = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
     };
@@ -565,6 +580,7 @@ void TestGraphPrint::jobPrintsTheScreensTrace() {
     graph_->print();
 
     QCOMPARE(printer_->calls, (QStringList{"landscape", "title TORVIK - Graph", "begin", "end"}));
+    QVERIFY(visibleAtStart);
     QVERIFY(visibleDuringJob);
     QVERIFY(!dialog_->isVisible());
     QVERIFY(!printer_->printing());
@@ -586,6 +602,38 @@ void TestGraphPrint::jobPrintsTheScreensTrace() {
     graph_->print();
     QCOMPARE(printer_->submitted.size(), 2);
     QCOMPARE(described(printer_->submitted[1]), described(printer_->submitted[0]));
+}
+
+void TestGraphPrint::pageFollowsTheScreensLastTrace_data() {
+    QTest::addColumn<QString>("steps"); // after three samples: R Reset, F First, S sample
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("after Reset: no trace") << "R" << 0;
+    QTest::newRow("after Reset and a sample: one") << "RS" << 1;
+    // A manual view does not draw new samples, so the page does not show them either: the
+    // entries past the screen's trace hold nothing of them.
+    QTest::newRow("manual view, two samples later") << "FSS" << 3;
+    QTest::newRow("manual view redrawn") << "FSSF" << 5;
+}
+
+void TestGraphPrint::pageFollowsTheScreensLastTrace() {
+    QFETCH(QString, steps);
+    rig_->add(1.0);
+    rig_->add(2.0);
+    rig_->add(3.0);
+    for (QChar step : steps) {
+        if (step == 'R')
+            rig_->window->ResetBtnClick();
+        else if (step == 'F')
+            rig_->window->FirstValueClick();
+        else
+            rig_->add(0.5);
+    }
+
+    graph_->print();
+
+    QCOMPARE(printer_->submitted.size(), 1);
+    QTEST(traceLines(printer_->submitted[0]), "lines");
 }
 
 void TestGraphPrint::cancelDuringJob() {
