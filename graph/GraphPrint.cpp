@@ -207,26 +207,7 @@ GraphPrinter::~GraphPrinter() {
 }
 
 void GraphPrinter::print() {
-    // The dialog belongs to the running job, and the printer takes one job at a time.
-    if (printer_.printing())
-        throw Exception(QStringLiteral("A print job is already running."));
-    dialog_.showFor(TPrintWindow::GraphPrintTag);
-    try {
-        runJob();
-    } catch (...) {
-        // Drop the half-made job, so the printer is ready again and the dialog does not stay.
-        if (printer_.printing()) {
-            printer_.abort();
-            try {
-                printer_.endDoc();
-            } catch (...) {
-                // The first failure is the one to report.
-            }
-        }
-        dialog_.hide();
-        throw;
-    }
-    dialog_.hide();
+    runPrintJob(printer_, dialog_, TPrintWindow::GraphPrintTag, [&] { runJob(); });
 }
 
 void GraphPrinter::runJob() {

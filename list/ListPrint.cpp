@@ -121,26 +121,8 @@ ListPrinter::~ListPrinter() {
 }
 
 void ListPrinter::print(qint32 firstNumber, qint32 lastNumber) {
-    // The dialog belongs to the running job, and the printer takes one job at a time.
-    if (printer_.printing())
-        throw Exception(QStringLiteral("A print job is already running."));
-    dialog_.showFor(TPrintWindow::ListPrintTag);
-    try {
-        runJob(firstNumber, lastNumber);
-    } catch (...) {
-        // A half-printed list is of no use: drop the job, so the printer is ready again.
-        if (printer_.printing()) {
-            printer_.abort();
-            try {
-                printer_.endDoc();
-            } catch (...) {
-                // The first failure is the one to report.
-            }
-        }
-        dialog_.hide();
-        throw;
-    }
-    dialog_.hide();
+    runPrintJob(printer_, dialog_, TPrintWindow::ListPrintTag,
+                [&] { runJob(firstNumber, lastNumber); });
 }
 
 void ListPrinter::runJob(qint32 firstNumber, qint32 lastNumber) {

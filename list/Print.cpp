@@ -1,5 +1,8 @@
 #include "list/Print.h"
 
+#include "list/PrintService.h"
+#include "platform/Exception.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -66,4 +69,26 @@ void TPrintWindow::reject() {
 void TPrintWindow::closeEvent(QCloseEvent* event) {
     CancelBtn->click();
     event->accept();
+}
+
+void runPrintJob(PrintService& printer, TPrintWindow& dialog, int tag,
+                 const std::function<void()>& job) {
+    if (printer.printing())
+        throw Exception(QStringLiteral("A print job is already running."));
+    dialog.showFor(tag);
+    try {
+        job();
+    } catch (...) {
+        if (printer.printing()) {
+            printer.abort();
+            try {
+                printer.endDoc();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+        }
+        dialog.hide();
+        throw;
+    }
+    dialog.hide();
 }

@@ -43,3 +43,12 @@ protected:
     // stop it.
     void closeEvent(QCloseEvent* event) override;
 };
+
+class PrintService;
+
+// Runs one printout with the dialog showing under `tag`. Refused while another job runs: the
+// dialog belongs to the running job and the printer takes one job at a time. On any failure
+// the half-made job is dropped, so the printer is ready again, and the dialog goes; the failure
+// is raised again.
+void runPrintJob(PrintService& printer, TPrintWindow& dialog, int tag,
+                 const std::function<void()>& job);
