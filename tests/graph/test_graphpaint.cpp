@@ -1,6 +1,6 @@
 #include "graph/GraphPaint.h"
 
-#include "platform/Exception.h"
+#include "support/FakeStore.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -28,23 +28,10 @@ std::unique_ptr<SampleTables> tablesWith(qint32 count) {
     return tables;
 }
 
-// A store of `count` records tagged "f" that counts its reads and fails on one index.
-struct FakeStore {
-    qint32 count = 0;
-    qint32 failAt = -1;
-    mutable QList<qint32> reads;
-
-    SampleReader reader() const {
-        return [this](qint32 index) -> std::optional<SampleRecord> {
-            reads.append(index);
-            if (index == failAt)
-                throw InOutError(QStringLiteral("Record %1 of DATA.TMP is incomplete").arg(index));
-            if (index < 0 || index >= count)
-                return std::nullopt;
-            return sample(index, QStringLiteral("f"), index % 4);
-        };
-    }
-};
+// What the store holds: records tagged "f".
+SampleRecord stored(qint32 index) {
+    return sample(index, QStringLiteral("f"), index % 4);
+}
 
 SampleReader noReads() {
     return [](qint32 index) -> std::optional<SampleRecord> {
@@ -338,7 +325,7 @@ void GraphPaintTest::manualFillReadsOnlyTheShownSamples() {
     QFETCH(int, count);
     QFETCH(int, reads);
 
-    FakeStore store;
+    FakeStore store(stored);
     store.count = storeRecords;
     const auto tables = tablesWith(1);
     const GraphView view = manualAt(first);
@@ -353,7 +340,7 @@ void GraphPaintTest::manualFillReadsOnlyTheShownSamples() {
 }
 
 void GraphPaintTest::manualFillStopsAtAFailedRead() {
-    FakeStore store;
+    FakeStore store(stored);
     store.count = 100;
     store.failAt = 30;
     const auto tables = tablesWith(1);

@@ -7,6 +7,7 @@
 #include "list/PrintSpool.h"
 #include "platform/Exception.h"
 #include "platform/fakes/FakeDialogs.h"
+#include "support/FakePrintService.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -18,42 +19,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace {
-
-// What one drawing call put on the page, with the tools in effect.
-struct DrawOp {
-    enum Kind { Text, Rect, Line } kind;
-    int x1, y1, x2, y2;
-    QString text;
-    PrintFont font;
-    PrintPen pen;
-    PrintBrush brush;
-
-    // "T 160 720 'Fakt:' 72u", "R 800 480 2880 2040", "L 799 480 799 2040"
-    QString describe() const {
-        switch (kind) {
-        case Text:
-            return QStringLiteral("T %1 %2 '%3' %4%5%6%7")
-                .arg(x1)
-                .arg(y1)
-                .arg(text)
-                .arg(font.height)
-                .arg(font.bold ? "b" : "")
-                .arg(font.italic ? "i" : "")
-                .arg(font.underline ? "u" : "");
-        case Rect:
-            return QStringLiteral("R %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2);
-        case Line:
-            return QStringLiteral("L %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2);
-        }
-        return {};
-    }
-};
-
-using Page = QList<DrawOp>;
 
 // Lines drawn with the trace's pen.
 int traceLines(const Page& page) {
@@ -68,105 +36,6 @@ QStringList described(const Page& page) {
         out << op.describe();
     return out;
 }
-
-// Records the drawing. Text is 10 units wide a character; a text's height is its font's cell
-// less `heightShortfall`, or `fixedHeight` when that is set.
-class RecordingCanvas : public PrintCanvas {
-public:
-    Page page;
-    int heightShortfall = 1;
-    int fixedHeight = 0;
-    bool recording = true;
-
-    void setPen(const PrintPen& pen) override { pen_ = pen; }
-    void setBrush(const PrintBrush& brush) override { brush_ = brush; }
-    void setFont(const PrintFont& font) override { font_ = font; }
-    void textOut(int x, int y, const QString& text) override {
-        add({DrawOp::Text, x, y, 0, 0, text, font_, pen_, brush_});
-    }
-    void rectangle(int l, int t, int r, int b) override {
-        add({DrawOp::Rect, l, t, r, b, {}, font_, pen_, brush_});
-    }
-    void moveTo(int x, int y) override { at_ = QPoint(x, y); }
-    void lineTo(int x, int y) override {
-        add({DrawOp::Line, at_.x(), at_.y(), x, y, {}, font_, pen_, brush_});
-        at_ = QPoint(x, y);
-    }
-    int textWidth(const QString& text) override { return 10 * int(text.size()); }
-    int textHeight(const QString&) override {
-        return fixedHeight ? fixedHeight : font_.height - heightShortfall;
-    }
-
-private:
-    void add(const DrawOp& op) {
-        if (recording)
-            page.append(op);
-    }
-
-    PrintPen pen_;
-    PrintBrush brush_;
-    PrintFont font_;
-    QPoint at_;
-};
-
-// A one-page printer: the page reaches `submitted` only when the job ends without an abort.
-// `calls` lists the printing operations in their order.
-class FakePrintService : public PrintService {
-public:
-    PageMetrics metrics{3200, 2400, 271, 203};
-    bool beginFails = false;
-    // Called as the job's first printing operation is made.
-    std::function<void()> onOrientation;
-    // Called as the page goes out, before the abort check.
-    std::function<void()> onPageOut;
-
-    QStringList calls;
-    RecordingCanvas page;
-    QList<Page> submitted;
-
-    void setOrientation(Orientation o) override {
-        calls << (o == Orientation::Portrait ? "portrait" : "landscape");
-        if (onOrientation)
-            onOrientation();
-    }
-    void setTitle(const QString& title) override { calls << "title " + title; }
-    void beginDoc() override {
-        calls << "begin";
-        if (beginFails)
-            throw Exception(QStringLiteral("No printer is available."));
-        printing_ = true;
-        aborted_ = false;
-        page.page.clear();
-        page.recording = true;
-    }
-    PageMetrics pageMetrics() const override { return metrics; }
-    PrintCanvas& canvas() override { return page; }
-    int pageNumber() const override { return 1; }
-    void newPage() override { calls << "newPage"; }
-    void endDoc() override {
-        calls << "end";
-        if (onPageOut)
-            onPageOut();
-        abortCheck();
-        if (!aborted_)
-            submitted << page.page;
-        printing_ = false;
-        aborted_ = false;
-    }
-    bool printing() const override { return printing_; }
-    bool aborted() const override { return aborted_; }
-    void abort() override {
-        calls << "abort";
-        if (printing_) {
-            aborted_ = true;
-            page.recording = false;
-        }
-    }
-
-private:
-    bool printing_ = false;
-    bool aborted_ = false;
-};
 
 SampleRecord entry(double storedValue) {
     SampleRecord r;
@@ -573,7 +442,7 @@ void TestGraphPrint::jobPrintsTheScreensTrace() {
     printer_->onOrientation = [&] {
         visibleAtStart = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
     };
-    printer_->onPageOut = [&] {
+    printer_->onPageOut = [&](int) {
         visibleDuringJob = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
     };
 
@@ -641,7 +510,7 @@ void TestGraphPrint::cancelDuringJob() {
     int listCancels = 0;
     dialog_->cancelListPrint = [&] { ++listCancels; };
     // The user presses Cancel while the page goes out; the click is handled in the abort check.
-    printer_->onPageOut = [&] {
+    printer_->onPageOut = [&](int) {
         QMetaObject::invokeMethod(dialog_->CancelBtn, &QPushButton::click, Qt::QueuedConnection);
     };
 
@@ -670,7 +539,7 @@ void TestGraphPrint::cancelWhileIdleDoesNothing() {
 void TestGraphPrint::secondPrintWhileRunning() {
     QString refused;
     int tagAfterRefusal = -1;
-    printer_->onPageOut = [&] {
+    printer_->onPageOut = [&](int) {
         dialog_->Tag = 7; // a refused job must leave the dialog alone
         try {
             graph_->print();

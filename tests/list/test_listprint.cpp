@@ -4,138 +4,16 @@
 #include "acquisition/SampleTables.h"
 #include "list/Print.h"
 #include "platform/Exception.h"
+#include "support/FakePrintService.h"
 #include "support/TestMain.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 namespace {
-
-// What one drawing call put on a page, with the tools in effect.
-struct DrawOp {
-    enum Kind { Text, Rect, Line } kind;
-    int x1, y1, x2, y2;
-    QString text;
-    PrintFont font;
-    PrintPen pen;
-    PrintBrush brush;
-
-    // "T 500 252 TORVIK 168bi", "R 200 240 1600 420", "L 1300 240 1300 420"
-    QString describe() const {
-        switch (kind) {
-        case Text:
-            return QStringLiteral("T %1 %2 %3 %4%5%6")
-                .arg(x1)
-                .arg(y1)
-                .arg(text)
-                .arg(font.height)
-                .arg(font.bold ? "b" : "")
-                .arg(font.italic ? "i" : "");
-        case Rect:
-            return QStringLiteral("R %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2);
-        case Line:
-            return QStringLiteral("L %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2);
-        }
-        return {};
-    }
-};
-
-using Page = QList<DrawOp>;
-
-// A printer that keeps every page it is given. Pages reach `submitted` only when a job ends
-// without an abort. `calls` lists the printing operations in their order.
-class FakePrintService : public PrintService, private PrintCanvas {
-public:
-    PageMetrics metrics;
-    bool beginFails = false;
-    // Called as a page goes out, with the number of that page, before the abort check.
-    std::function<void(int)> onPageOut;
-
-    QStringList calls;
-    QList<Page> pages;
-    QList<Page> submitted;
-    int jobsSubmitted = 0;
-
-    void setOrientation(Orientation o) override {
-        calls << (o == Orientation::Portrait ? "portrait" : "landscape");
-    }
-    void setTitle(const QString& title) override { calls << "title " + title; }
-    void beginDoc() override {
-        calls << "begin";
-        if (beginFails)
-            throw Exception(QStringLiteral("No printer is available."));
-        printing_ = true;
-        aborted_ = false;
-        page_ = 1;
-        pages = {Page()};
-        submitted.clear();
-    }
-    PageMetrics pageMetrics() const override { return metrics; }
-    PrintCanvas& canvas() override { return *this; }
-    int pageNumber() const override { return page_; }
-    void newPage() override {
-        calls << "newPage";
-        pages.append(Page());
-        ++page_;
-        if (onPageOut)
-            onPageOut(page_ - 1);
-        abortCheck();
-    }
-    void endDoc() override {
-        calls << "end";
-        if (onPageOut)
-            onPageOut(page_);
-        abortCheck();
-        if (!aborted_) {
-            submitted = pages;
-            ++jobsSubmitted;
-        }
-        printing_ = false;
-        aborted_ = false;
-    }
-    bool printing() const override { return printing_; }
-    bool aborted() const override { return aborted_; }
-    void abort() override {
-        calls << "abort";
-        if (printing_)
-            aborted_ = true;
-    }
-
-private:
-    void setPen(const PrintPen& pen) override { pen_ = pen; }
-    void setBrush(const PrintBrush& brush) override { brush_ = brush; }
-    void setFont(const PrintFont& font) override { font_ = font; }
-    void textOut(int x, int y, const QString& text) override {
-        add({DrawOp::Text, x, y, 0, 0, text, font_, pen_, brush_});
-    }
-    void rectangle(int l, int t, int r, int b) override {
-        add({DrawOp::Rect, l, t, r, b, {}, font_, pen_, brush_});
-    }
-    void moveTo(int x, int y) override { at_ = QPoint(x, y); }
-    void lineTo(int x, int y) override {
-        add({DrawOp::Line, at_.x(), at_.y(), x, y, {}, font_, pen_, brush_});
-        at_ = QPoint(x, y);
-    }
-    int textWidth(const QString& text) override { return 10 * int(text.size()); }
-    int textHeight(const QString&) override { return font_.height; }
-
-    void add(const DrawOp& op) {
-        if (printing_ && !aborted_)
-            pages.last().append(op);
-    }
-
-    bool printing_ = false;
-    bool aborted_ = false;
-    int page_ = 0;
-    PrintPen pen_;
-    PrintBrush brush_;
-    PrintFont font_;
-    QPoint at_;
-};
 
 SampleRecord sample(qint32 index) {
     SampleRecord r;
@@ -347,7 +225,7 @@ void TestListPrint::firstPage() {
     const Page& page = printer_->submitted[0];
     QStringList drawn;
     for (const DrawOp& op : page)
-        drawn << op.describe();
+        drawn << op.describe(DrawOp::Bare);
     const SampleRecord s0 = sample(0), s1 = sample(1), s2 = sample(2);
     const QStringList expected{
         // Title box, column header box, title, column captions, page field, its separator.

@@ -1,6 +1,6 @@
 #include "list/ListView.h"
 
-#include "platform/Exception.h"
+#include "support/FakeStore.h"
 #include "support/TestMain.h"
 
 #include <limits>
@@ -30,23 +30,10 @@ RecentTable recentFor(qint32 lastIndex) {
     return recent;
 }
 
-// A store of `count` records that counts its reads and fails on one index.
-struct FakeStore {
-    qint64 count = 0;
-    qint64 failAt = -1;
-    mutable QList<qint32> reads;
-
-    RecordReader reader() const {
-        return [this](qint32 index) -> std::optional<SampleRecord> {
-            reads.append(index);
-            if (index == failAt)
-                throw InOutError(QStringLiteral("Record %1 of DATA.TMP is incomplete").arg(index));
-            if (index < 0 || index >= count)
-                return std::nullopt;
-            return record(index, QStringLiteral("f"));
-        };
-    }
-};
+// What the store holds: records tagged "f".
+SampleRecord stored(qint32 index) {
+    return record(index, QStringLiteral("f"));
+}
 
 // "row:index:time" for each row, so a mismatch names the row.
 QStringList describe(const ListPage& page) {
@@ -355,7 +342,7 @@ void TestListView::autoPage() {
     QFETCH(QStringList, rows);
     QFETCH(int, reads);
 
-    FakeStore store;
+    FakeStore store(stored);
     store.count = lastIndex + 1;
     ListView view;
     view.setClientHeight(heightFor(lastRow));
@@ -366,7 +353,7 @@ void TestListView::autoPage() {
 }
 
 void TestListView::autoPageWithAFailingStoreKeepsTheNewestRows() {
-    FakeStore store;
+    FakeStore store(stored);
     store.count = 200;
     store.failAt = 60;
     ListView view;
@@ -409,7 +396,7 @@ void TestListView::manualPage() {
     QFETCH(QStringList, rows);
     QFETCH(bool, failed);
 
-    FakeStore store;
+    FakeStore store(stored);
     store.count = storeCount;
     store.failAt = failAt;
     ListView view = viewAt(9, top);
@@ -419,7 +406,7 @@ void TestListView::manualPage() {
 }
 
 void TestListView::manualPageReadsOnlyTheVisibleRows() {
-    FakeStore store;
+    FakeStore store(stored);
     store.count = 50'000'000;
     ListView view = viewAt(26, 0);
     view.lastValue(49'999'999);
@@ -455,7 +442,7 @@ void TestListView::nothingToShow() {
     QFETCH(bool, manual);
     QFETCH(int, lastRow);
     QFETCH(qint32, lastIndex);
-    FakeStore store;
+    FakeStore store(stored);
     store.count = 30;
     ListView view;
     view.setClientHeight(heightFor(lastRow));
