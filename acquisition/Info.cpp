@@ -1,6 +1,6 @@
 #include "acquisition/Info.h"
 
-#include "acquisition/UiStyle.h"
+#include "ui/UiStyle.h"
 
 #include <QApplication>
 #include <QLabel>

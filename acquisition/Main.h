@@ -1,14 +1,14 @@
 #pragma once
 
-#include "acquisition/DataFile.h"
-#include "acquisition/Measurement.h"
-#include "acquisition/PollingCycle.h"
-#include "acquisition/Replay.h"
-#include "acquisition/SampleStore.h"
-#include "acquisition/SampleTables.h"
+#include "core/DataFile.h"
+#include "core/Measurement.h"
+#include "core/PollingCycle.h"
+#include "core/Replay.h"
+#include "core/SampleStore.h"
+#include "core/SampleTables.h"
 #include "acquisition/SerCommLink.h"
-#include "acquisition/Statistics.h"
-#include "acquisition/Views.h"
+#include "core/Statistics.h"
+#include "ui/Views.h"
 #include "platform/Platform.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "acquisition/SamTime.h"
 
-#include "acquisition/Reply.h"
-#include "acquisition/UiStyle.h"
+#include "core/Reply.h"
+#include "ui/UiStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>

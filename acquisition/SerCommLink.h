@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/PollingCycle.h"
+#include "core/PollingCycle.h"
 #include "serial/Comm.h"
 
 // The polling cycle's view of the serial component.

@@ -1,6 +1,6 @@
 #include "acquisition/Setup.h"
 
-#include "acquisition/UiStyle.h"
+#include "ui/UiStyle.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "acquisition/Temp.h"
 
-#include "acquisition/UiStyle.h"
+#include "ui/UiStyle.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "displays/Digital.h"
 
-#include "acquisition/Pictures.h"
-#include "acquisition/UiStyle.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/Measurement.h"
+#include "core/Measurement.h"
 #include "displays/DisplayState.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "graph/FileLoad.h"
 
 #include "acquisition/Main.h"
-#include "acquisition/Replay.h"
+#include "core/Replay.h"
 #include "graph/Graph.h"
 #include "graph/Load.h"
 #include "platform/Dialogs.h"

@@ -1,10 +1,10 @@
 #include "graph/Graph.h"
 
-#include "acquisition/Measurement.h"
-#include "acquisition/Pictures.h"
-#include "acquisition/SampleStore.h"
-#include "acquisition/SampleTables.h"
-#include "acquisition/UiStyle.h"
+#include "core/Measurement.h"
+#include "ui/Pictures.h"
+#include "core/SampleStore.h"
+#include "core/SampleTables.h"
+#include "ui/UiStyle.h"
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>

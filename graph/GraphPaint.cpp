@@ -1,7 +1,7 @@
 #include "graph/GraphPaint.h"
 
-#include "acquisition/Real48.h"
-#include "acquisition/UiStyle.h"
+#include "core/Real48.h"
+#include "ui/UiStyle.h"
 #include "platform/Exception.h"
 
 #include <QFontMetrics>

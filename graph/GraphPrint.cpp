@@ -1,8 +1,8 @@
 #include "graph/GraphPrint.h"
 
-#include "acquisition/Real48.h"
+#include "core/Real48.h"
 #include "graph/Graph.h"
-#include "list/Print.h"
+#include "print/Print.h"
 #include "platform/Exception.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "graph/GraphPaint.h"
 #include "graph/GraphView.h"
-#include "list/PrintService.h"
+#include "print/PrintService.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,9 +1,9 @@
 #include "list/List.h"
 
-#include "acquisition/Pictures.h"
-#include "acquisition/SampleStore.h"
-#include "acquisition/SampleTables.h"
-#include "acquisition/UiStyle.h"
+#include "ui/Pictures.h"
+#include "core/SampleStore.h"
+#include "core/SampleTables.h"
+#include "ui/UiStyle.h"
 #include "platform/Dialogs.h"
 
 #include <QFontMetrics>

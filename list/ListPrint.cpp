@@ -1,9 +1,9 @@
 #include "list/ListPrint.h"
 
-#include "acquisition/SampleRecord.h"
-#include "acquisition/SampleStore.h"
-#include "acquisition/SampleTables.h"
-#include "list/Print.h"
+#include "core/SampleRecord.h"
+#include "core/SampleStore.h"
+#include "core/SampleTables.h"
+#include "print/Print.h"
 #include "platform/Exception.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/SampleRecord.h"
-#include "acquisition/SampleTables.h"
+#include "core/SampleRecord.h"
+#include "core/SampleTables.h"
 
 #include <QString>
 #include <QtGlobal>

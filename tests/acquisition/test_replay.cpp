@@ -1,6 +1,6 @@
 #include "support/MainWindowRig.h"
 
-#include "acquisition/Replay.h"
+#include "core/Replay.h"
 #include "platform/Exception.h"
 #include "support/TestMain.h"
 

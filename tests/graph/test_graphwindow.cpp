@@ -1,7 +1,7 @@
 #include "graph/Graph.h"
 
-#include "acquisition/SampleStore.h"
-#include "acquisition/SampleTables.h"
+#include "core/SampleStore.h"
+#include "core/SampleTables.h"
 #include "platform/fakes/FakeDialogs.h"
 #include "support/TestMain.h"
 

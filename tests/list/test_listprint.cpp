@@ -1,8 +1,8 @@
 #include "list/ListPrint.h"
 
-#include "acquisition/SampleStore.h"
-#include "acquisition/SampleTables.h"
-#include "list/Print.h"
+#include "core/SampleStore.h"
+#include "core/SampleTables.h"
+#include "print/Print.h"
 #include "platform/Exception.h"
 #include "support/FakePrintService.h"
 #include "support/TestMain.h"

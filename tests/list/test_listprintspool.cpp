@@ -1,9 +1,9 @@
-#include "list/PrintSpool.h"
+#include "print/PrintSpool.h"
 
-#include "acquisition/SampleStore.h"
-#include "acquisition/SampleTables.h"
+#include "core/SampleStore.h"
+#include "core/SampleTables.h"
 #include "list/ListPrint.h"
-#include "list/Print.h"
+#include "print/Print.h"
 #include "platform/Exception.h"
 #include "support/TestMain.h"
 

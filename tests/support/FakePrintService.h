@@ -1,6 +1,6 @@
 #pragma once
 
-#include "list/PrintService.h"
+#include "print/PrintService.h"
 #include "platform/Exception.h"
 
 #include <QList>

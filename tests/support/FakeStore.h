@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/SampleRecord.h"
+#include "core/SampleRecord.h"
 #include "platform/Exception.h"
 
 #include <QList>

@@ -1,0 +1,218 @@
+#include "core/DataFile.h"
+
+#include "platform/Exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QByteArray lineText(const QString& text) {
+    QByteArray latin = text.toLatin1();
+    latin.replace('\r', ' ');
+    latin.replace('\n', ' ');
+    return latin;
+}
+
+#ifdef _WIN32
+
+int createFile(const QString& path) {
+    int fd = -1;
+    const errno_t error = _wsopen_s(&fd, reinterpret_cast<const wchar_t*>(path.utf16()),
+                                    _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                                    _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (error != 0)
+        raiseOsError(error);
+    return fd;
+}
+
+int writeSome(int fd, const char* data, int count) {
+    return _write(fd, data, count);
+}
+
+bool syncFile(int fd) {
+    return _commit(fd) == 0;
+}
+
+void truncateTo(int fd, qint64 size) {
+    _chsize_s(fd, size);
+    _lseeki64(fd, size, SEEK_SET);
+}
+
+int closeFile(int fd) {
+    return _close(fd);
+}
+
+#else
+
+// Locked as the sample store is, and emptied only once the lock is held: a name that is the
+// store's own file, or a file another program records to, must not be wiped (the share mode does
+// the same on Windows).
+int createFile(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        raiseOsError(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        throw InOutError(QStringLiteral("%1 is in use").arg(QFileInfo(path).fileName()));
+    }
+    // Devices such as /dev/full cannot be truncated and need not be.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        raiseOsError(error);
+    }
+    return fd;
+}
+
+int writeSome(int fd, const char* data, int count) {
+    for (;;) {
+        const ssize_t done = ::write(fd, data, count);
+        if (done >= 0 || errno != EINTR)
+            return int(done);
+    }
+}
+
+bool syncFile(int fd) {
+#ifdef __linux__
+    return ::fdatasync(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+void truncateTo(int fd, qint64 size) {
+    // Devices such as /dev/full refuse both; there is nothing to take back there.
+    if (::ftruncate(fd, size) == 0)
+        ::lseek(fd, size, SEEK_SET);
+}
+
+int closeFile(int fd) {
+    return ::close(fd);
+}
+
+#endif
+
+} // namespace
+
+QByteArray formatDataFileLine(const QString& timeText, const QString& functionCode,
+                              const QString& valueText, const QString& unitText) {
+    QByteArray line = lineText(timeText);
+    line += "   ";
+    line += lineText(functionCode).rightJustified(5, ' ');
+    line += "   ";
+    line += lineText(valueText);
+    line += ' ';
+    line += lineText(unitText);
+    line += "\r\n";
+    return line;
+}
+
+DataFile::DataFile(std::chrono::milliseconds syncDelay) {
+    syncTimer_.setSingleShot(true);
+    syncTimer_.setInterval(syncDelay);
+    syncTimer_.callOnTimeout([this] { syncFromTimer(); });
+}
+
+DataFile::~DataFile() {
+    try {
+        flushAndClose();
+    } catch (const InOutError&) {
+        // Nobody is left to tell; the lines are with the system already.
+    }
+}
+
+void DataFile::create(const QString& path) {
+    flushAndClose();
+    fd_ = createFile(path);
+    path_ = path;
+    size_ = 0;
+}
+
+void DataFile::writeLine(const Measurement& m) {
+    if (!isOpen())
+        return;
+    raisePendingError();
+    const QByteArray line = formatDataFileLine(m.TimeText, m.FunctionCode, m.ValueText, m.UnitText);
+    int done = 0;
+    while (done < line.size()) {
+        const int step = writeSome(fd_, line.constData() + done, int(line.size()) - done);
+        if (step <= 0) {
+            const int error = step < 0 ? errno : ENOSPC;
+            if (done > 0)
+                truncateTo(fd_, size_);
+            raiseOsError(error);
+        }
+        done += step;
+    }
+    size_ += line.size();
+    unsynced_ = true;
+    if (!syncTimer_.isActive())
+        syncTimer_.start();
+}
+
+void DataFile::sync() {
+    if (!isOpen())
+        return;
+    raisePendingError();
+    syncTimer_.stop();
+    if (!unsynced_)
+        return;
+    if (!syncFile(fd_))
+        raiseOsError(errno);
+    unsynced_ = false;
+}
+
+void DataFile::flushAndClose() {
+    if (!isOpen())
+        return;
+    syncTimer_.stop();
+    int error = 0;
+    if (unsynced_ && !syncFile(fd_))
+        error = errno;
+    if (closeFile(fd_) != 0 && error == 0)
+        error = errno;
+    fd_ = -1;
+    path_.clear();
+    unsynced_ = false;
+    const QString pending = pendingError_;
+    pendingError_.clear();
+    if (!pending.isEmpty())
+        throw InOutError(pending);
+    if (error != 0)
+        raiseOsError(error);
+}
+
+void DataFile::syncFromTimer() {
+    try {
+        sync();
+    } catch (const InOutError& e) {
+        // A timer has nobody to report to; the next write or the close does.
+        pendingError_ = e.message();
+    }
+}
+
+void DataFile::raisePendingError() {
+    if (pendingError_.isEmpty())
+        return;
+    const QString message = pendingError_;
+    pendingError_.clear();
+    throw InOutError(message);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Measurement.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+// One data file line: time, three blanks, the function right-aligned in five characters (a longer
+// keyword is written whole), three blanks, the value text as it stands, a blank, the unit text,
+// carriage return and line feed. Latin-1; a carriage return or line feed inside a text becomes a
+// blank, so a garbled reply can never split its sample over two lines.
+QByteArray formatDataFileLine(const QString& timeText, const QString& functionCode,
+                              const QString& valueText, const QString& unitText);
+
+// The user's data file, one line per recorded sample. Each line goes to the operating system as it
+// is written, so a program that is killed loses nothing already written; the lines are forced to
+// the disk in groups, at the latest `syncDelay` after they were written, so a power failure loses
+// at most that much.
+class DataFile {
+public:
+    explicit DataFile(std::chrono::milliseconds syncDelay = std::chrono::seconds(1));
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // Creates the file empty (an existing one is overwritten). An open file is flushed and closed
+    // first. Raises InOutError with the system's message when the file cannot be created, and
+    // leaves a file untouched that the sample store or another program holds locked.
+    void create(const QString& path);
+    bool isOpen() const { return fd_ >= 0; }
+    const QString& path() const { return path_; }
+
+    // Appends the reading's line. Raises InOutError when the write fails (a full disk) or when an
+    // earlier forcing to disk failed; the lines before stay whole and a line that got only partly
+    // written is taken back. Does nothing while no file is open.
+    void writeLine(const Measurement& m);
+
+    // Forces the written lines to disk now. Raises InOutError when that fails.
+    void sync();
+    bool hasUnsyncedLines() const { return unsynced_; }
+
+    // Forces the lines to disk and closes the file; the file is closed afterwards even when that
+    // raises InOutError. Does nothing while no file is open.
+    void flushAndClose();
+
+private:
+    void syncFromTimer();
+    void raisePendingError();
+
+    int fd_ = -1;
+    QString path_;
+    qint64 size_ = 0;
+    bool unsynced_ = false;
+    QString pendingError_; // of a sync run by the timer, raised by the next call that can
+    QTimer syncTimer_;
+};

@@ -1,0 +1,173 @@
+#include "core/Reply.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+bool isPrefixLetter(QChar c) {
+    return c == QLatin1Char('u') || c == QLatin1Char('m') || c == QLatin1Char('k') ||
+           c == QLatin1Char('M');
+}
+
+constexpr qint16 Unchanged = -32768;
+
+// One row of the range table: the full scale for decimal point positions 2, 3, 4, 5 and any other.
+struct RangeRow {
+    qint16 at2, at3, at4, at5, other;
+    qint16 pick(int p) const {
+        switch (p) {
+        case 2:
+            return at2;
+        case 3:
+            return at3;
+        case 4:
+            return at4;
+        case 5:
+            return at5;
+        default:
+            return other;
+        }
+    }
+};
+
+constexpr RangeRow DcVolt{4, 40, 400, 1000, 1000};
+constexpr RangeRow DcVoltMinus{1000, 4, 40, 400, 1000};
+constexpr RangeRow DcCurrent{Unchanged, 20, 400, Unchanged, Unchanged};
+constexpr RangeRow DcCurrentMinus{Unchanged, Unchanged, 20, 400, Unchanged};
+constexpr RangeRow AcVolt{4, 40, 400, 750, 750};
+constexpr RangeRow AcCurrent{Unchanged, 20, 400, Unchanged, Unchanged};
+constexpr RangeRow Resistance{4, 40, 400, 4000, 4000};
+constexpr RangeRow Frequency{10, 100, 1000, Unchanged, Unchanged};
+constexpr RangeRow Fixed100{100, 100, 100, 100, 100};
+constexpr RangeRow NoScale{-1, -1, -1, -1, -1};
+
+const RangeRow* rangeRowFor(const QString& function, bool volt, bool minus) {
+    if (function == QLatin1String("DC")) {
+        if (volt)
+            return minus ? &DcVoltMinus : &DcVolt;
+        return minus ? &DcCurrentMinus : &DcCurrent;
+    }
+    if (function == QLatin1String("AC"))
+        return volt ? &AcVolt : &AcCurrent;
+    if (function == QLatin1String("RES"))
+        return &Resistance;
+    if (function == QLatin1String("FR"))
+        return &Frequency;
+    if (function == QLatin1String("CAP") || function == QLatin1String("IND"))
+        return &Fixed100;
+    if (function == QLatin1String("LOG") || function == QLatin1String("DIO") ||
+        function == QLatin1String("BUZ"))
+        return &NoScale;
+    return nullptr;
+}
+
+} // namespace
+
+QString takeFieldBeforeBlank(QString& rest) {
+    const int blank = rest.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return {};
+    const QString field = rest.left(blank);
+    rest.remove(0, blank + 1);
+    return field;
+}
+
+ReplyFields splitReply(const QString& line) {
+    QString rest = line;
+    ReplyFields fields;
+    fields.FunctionCode = takeFieldBeforeBlank(rest);
+    fields.ValueText = takeFieldBeforeBlank(rest);
+    fields.UnitText = rest;
+    if (fields.UnitText.startsWith(QLatin1Char('^')))
+        fields.UnitText = CelsiusUnitText;
+    const int o = fields.UnitText.indexOf(QLatin1Char('o'));
+    if (o >= 0)
+        fields.UnitText[o] = QLatin1Char('O');
+    return fields;
+}
+
+QString displayUnitOf(const QString& unitText) {
+    if (!unitText.isEmpty() && isPrefixLetter(unitText.front()))
+        return unitText.mid(1);
+    return unitText;
+}
+
+double prefixFactorOf(const QString& unitText) {
+    if (unitText.isEmpty())
+        return 1;
+    switch (unitText.front().unicode()) {
+    case 'u':
+        return 1E-6;
+    case 'm':
+        return 1E-3;
+    case 'k':
+        return 1E3;
+    case 'M':
+        return 1E6;
+    default:
+        return 1;
+    }
+}
+
+bool parseReal(const QString& text, double& value) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+qint16 fullScaleFor(const QString& functionCode, const QString& valueText, const QString& unitText,
+                    qint16 previous) {
+    if (valueText == QLatin1String("OL"))
+        return previous;
+    const RangeRow* row = rangeRowFor(functionCode, unitText.contains(QLatin1Char('V')),
+                                      valueText.contains(QLatin1Char('-')));
+    if (!row)
+        return previous;
+    const qint16 scale = row->pick(valueText.indexOf(QLatin1Char('.')) + 1);
+    return scale == Unchanged ? previous : scale;
+}
+
+qint16 temperatureFullScale(double value, qint16 previous) {
+    const double magnitude = std::fabs(value);
+    for (int scale = 100; scale <= 2200; scale += 100) {
+        if (scale > magnitude)
+            return static_cast<qint16>(scale);
+    }
+    return previous;
+}
+
+QString fahrenheitValueText(double fahrenheit) {
+    return QString::asprintf("%5.1f", fahrenheit);
+}
+
+void deriveReading(Measurement& m, bool celsius, bool replaying) {
+    m.FullScale = fullScaleFor(m.FunctionCode, m.ValueText, m.UnitText, m.FullScale);
+    m.PrefixFactor = prefixFactorOf(m.UnitText);
+    if (!parseReal(m.ValueText, m.Value))
+        m.Value = 0;
+
+    if (m.FunctionCode == QLatin1String("TEMP") && !celsius && !replaying) {
+        m.UnitText = FahrenheitUnitText;
+        if (!m.isOverload()) {
+            m.Value = m.Value * 1.8 + 32;
+            m.ValueText = fahrenheitValueText(m.Value);
+        }
+    } else {
+        m.Value *= m.PrefixFactor;
+    }
+}
+
+void applyTemperatureRange(Measurement& m) {
+    if (m.FunctionCode == QLatin1String("TEMP"))
+        m.FullScale = temperatureFullScale(m.Value, m.FullScale);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Measurement.h"
+
+#include <QString>
+
+// The three fields of one reply line, after the hand-over's rewrites of the unit.
+struct ReplyFields {
+    QString FunctionCode;
+    QString ValueText;
+    QString UnitText;
+};
+
+// Cuts the characters before the next blank off `rest`, which loses them and that blank; without
+// a blank the field is empty and `rest` stays as it is.
+QString takeFieldBeforeBlank(QString& rest);
+
+// Splits a reply line at its first two blanks; the unit keeps any further blanks. A unit that
+// begins with "^" is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once.
+ReplyFields splitReply(const QString& line);
+
+// The unit without its prefix letter ("u", "m", "k" or "M").
+QString displayUnitOf(const QString& unitText);
+double prefixFactorOf(const QString& unitText);
+
+// The whole text must be a decimal number (sign, point and exponent allowed; surrounding blanks
+// ignored), read with "." whatever the user's locale.
+bool parseReal(const QString& text, double& value);
+
+// The full-scale count that the function, unit, sign and decimal point position select; readings
+// that do not determine a range keep `previous`.
+qint16 fullScaleFor(const QString& functionCode, const QString& valueText, const QString& unitText,
+                    qint16 previous);
+
+// The smallest of 100, 200, ..., 2200 above |value|; `previous` from 2200 on.
+qint16 temperatureFullScale(double value, qint16 previous);
+
+// One decimal, right-aligned in at least five characters: 77 gives " 77.0".
+QString fahrenheitValueText(double fahrenheit);
+
+// Range, prefix, number and temperature conversion of a reading whose four texts are set: the
+// first steps of processing a reply, before the sample is stored.
+void deriveReading(Measurement& m, bool celsius, bool replaying);
+
+// The range of a temperature reading, which depends on the converted value.
+void applyTemperatureRange(Measurement& m);

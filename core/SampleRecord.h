@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Measurement.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One sample as the store keeps it. Texts longer than their field are cut; the value is held as
+// the 6-byte real reads it back, so a record in memory equals the same record read from a file.
+struct SampleRecord {
+    static constexpr int Size = 44;
+    static constexpr int TimeTextCapacity = 10;
+    static constexpr int ReadingTextCapacity = 20;
+    static constexpr int FunctionCodeCapacity = 5;
+
+    using Bytes = std::array<std::uint8_t, Size>;
+
+    QString TimeText;
+    QString ReadingText; // value text, a blank, unit text
+    QString FunctionCode;
+    double Value = 0;
+
+    // The record of the current reading: its texts cut to the fields, its value rounded to the
+    // 6-byte real.
+    static SampleRecord fromMeasurement(const Measurement& m);
+
+    // Little-endian, no padding: time at 0, reading at 11, function at 32 (each a length byte and
+    // its characters, zero-filled to the field's capacity), the 6-byte real at 38. Characters
+    // outside Latin-1 are written as "?".
+    Bytes encode() const;
+    // A length byte beyond its field's capacity (a damaged file) reads as the full field.
+    static SampleRecord decode(const Bytes& bytes);
+
+    bool operator==(const SampleRecord& other) const {
+        return TimeText == other.TimeText && ReadingText == other.ReadingText &&
+               FunctionCode == other.FunctionCode && Value == other.Value;
+    }
+    bool operator!=(const SampleRecord& other) const { return !(*this == other); }
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/SampleRecord.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// "DATA.TMP": every sample of the run, record n at byte 44 * n. Each access names its record's
+// position itself, so the writer and the readers (list, printing, graph) never depend on a
+// position another one left. There is no private buffer: a written record is in the file, and
+// visible to every reader, when write() returns.
+//
+// The file is held under an exclusive lock from creation to close, so a second program started in
+// the same directory cannot empty it.
+class SampleStore {
+public:
+    static inline const QString FileName = QStringLiteral("DATA.TMP");
+
+    SampleStore() = default;
+    ~SampleStore();
+    SampleStore(const SampleStore&) = delete;
+    SampleStore& operator=(const SampleStore&) = delete;
+
+    // Opens the file without truncating it, takes the lock, and only then empties it. Raises
+    // InOutError when the file cannot be opened, is locked by another program, or cannot be
+    // emptied; the store is closed then. A store that is open is closed first.
+    void create(const QString& path);
+    bool isOpen() const { return fd_ >= 0; }
+    const QString& path() const { return path_; }
+
+    // One write at the record's position. Raises InOutError on failure (a full disk): the records
+    // already stored stay as they are, and a record that was to extend the file leaves no partial
+    // bytes behind. Raises InOutError on a store that is not open.
+    void write(qint32 index, const SampleRecord& record);
+
+    // The record with that index; nothing when the index is at or beyond the end of the file (or
+    // negative, or the store is not open). Raises InOutError when the read fails or finds only part
+    // of a record.
+    std::optional<SampleRecord> read(qint32 index) const;
+
+    // Whole records in the file; 0 when the store is not open. Bounds the list's manual view,
+    // which may show records beyond the newest sample after the count was restarted.
+    qint64 recordCount() const;
+
+    // Deletes the file and releases the lock. Does nothing on a store that is not open.
+    void close();
+
+private:
+    int fd_ = -1;
+    QString path_;
+    qint64 size_ = 0; // bytes in the file; this store is its only writer
+};

@@ -1,0 +1,46 @@
+#include "core/SampleTables.h"
+
+#include "core/DataFile.h"
+#include "core/Real48.h"
+#include "core/SampleStore.h"
+
+#include <algorithm>
+
+void SampleTables::add(const SampleRecord& record, double graphValue) {
+    std::move_backward(RecentSamples.begin(), RecentSamples.end() - 1, RecentSamples.end());
+    RecentSamples[0] = record;
+
+    SampleRecord* entry = nullptr;
+    if (LastIndex < GraphCount) {
+        entry = &GraphSamples[std::max(LastIndex, 0)];
+    } else {
+        std::move(GraphSamples.begin() + 1, GraphSamples.end(), GraphSamples.begin());
+        entry = &GraphSamples[GraphCount - 1];
+    }
+    *entry = record;
+    entry->Value = graphValue;
+}
+
+double SampleTables::graphValueOf(const Measurement& m) {
+    if (m.isOverload())
+        return roundedToReal48(m.PrefixFactor * m.FullScale);
+    return roundedToReal48(m.Value);
+}
+
+void SampleStorage::store(const Measurement& m, bool recording, DataFile* dataFile) {
+    const SampleRecord record = SampleRecord::fromMeasurement(m);
+    const qint32 index = tables_.advance();
+    try {
+        if (store_.isOpen())
+            store_.write(index, record);
+        if (recording && dataFile && dataFile->isOpen())
+            dataFile->writeLine(m);
+    } catch (...) {
+        // The count has advanced, so the tables must take the sample too: otherwise every older
+        // entry would stand one index too high and the list and graph would show each sample
+        // under its neighbour's number.
+        tables_.add(record, SampleTables::graphValueOf(m));
+        throw;
+    }
+    tables_.add(record, SampleTables::graphValueOf(m));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/Measurement.h"
+#include "core/SampleRecord.h"
+
+#include <QtGlobal>
+
+#include <array>
+
+class DataFile;
+class SampleStore;
+
+// The sample count of the run and the two in-memory tables that spare the list and the graph
+// reading the file for the newest samples. The main window owns the one instance; the list and
+// graph windows read it, and the graph's reset and the replay restart the count.
+class SampleTables {
+public:
+    static constexpr int RecentCount = 100;
+    static constexpr int GraphCount = 400;
+
+    // Index of the newest sample, -1 when there is none; the number of samples is one more.
+    qint32 lastIndex() const { return LastIndex; }
+    // The next sample is stored as sample 0 again. The tables and the store keep their contents.
+    void restartCount() { LastIndex = -1; }
+    // Makes room for a new sample and returns its index.
+    qint32 advance() { return ++LastIndex; }
+
+    // Enters the sample with index lastIndex(): it becomes entry 0 of the recent table, and entry
+    // lastIndex() of the graph table while that is below 400, else entry 399 with the older ones
+    // moved down. The graph entry carries `graphValue` instead of the record's value.
+    void add(const SampleRecord& record, double graphValue);
+
+    // Entry k is the sample with index lastIndex() - k; entries beyond lastIndex() are undefined.
+    const std::array<SampleRecord, RecentCount>& recentSamples() const { return RecentSamples; }
+    // Entry n is sample n while lastIndex() < 400; afterwards entry k is the sample with index
+    // lastIndex() - 399 + k.
+    const std::array<SampleRecord, GraphCount>& graphSamples() const { return GraphSamples; }
+
+    // The value a sample shows in the graph: an overload stands at its range's full scale.
+    static double graphValueOf(const Measurement& m);
+
+private:
+    qint32 LastIndex = -1;
+    std::array<SampleRecord, RecentCount> RecentSamples;
+    std::array<SampleRecord, GraphCount> GraphSamples;
+};
+
+// Stores one processed reading everywhere it is kept, in this order: builds the record, advances
+// the count, writes the record to the store, appends the data file line while recording, enters
+// the record into both tables.
+class SampleStorage {
+public:
+    SampleStorage(SampleTables& tables, SampleStore& store) : tables_(tables), store_(store) {}
+
+    // Raises InOutError when writing the store or the data file line fails (a failed store write
+    // skips the line); the count has then already advanced and the tables hold the sample all the
+    // same, so their entries keep matching the count. The processing of this reading stops and the
+    // next one is stored at the following index. A store that is not open (its creation was given
+    // up at start-up) is skipped, as is a data file that is not open.
+    void store(const Measurement& m, bool recording, DataFile* dataFile);
+
+private:
+    SampleTables& tables_;
+    SampleStore& store_;
+};

@@ -1,0 +1,94 @@
+#include "print/Print.h"
+
+#include "print/PrintService.h"
+#include "platform/Exception.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+TPrintWindow::TPrintWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Print"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(219, 108);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    font.setBold(true);
+    setFont(font);
+
+    Bevel = new QFrame(this);
+    Bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel->setGeometry(10, 8, 199, 51);
+    PrintLabel = new QLabel(QStringLiteral("Zorvan Value Printing ..."), this);
+    PrintLabel->setGeometry(16, 26, 189, 16);
+    PrintLabel->setAlignment(Qt::AlignCenter);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setGeometry(71, 72, 77, 27);
+    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    CancelBtn->setDefault(true);
+    CancelBtn->setFocus();
+    connect(CancelBtn, &QPushButton::clicked, this, &TPrintWindow::CancelBtnClick);
+    FormCreate();
+}
+
+void TPrintWindow::FormCreate() {}
+
+void TPrintWindow::showFor(int tag) {
+    Tag = tag;
+    show();
+    // Centred with its frame, which is known once the window is shown.
+    if (QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    CancelBtn->setFocus();
+    repaint();
+    // A window system shows a new window only once its events are handled; user input waits for
+    // the printout's abort check.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TPrintWindow::CancelBtnClick() {
+    if (Tag == ListPrintTag && cancelListPrint)
+        cancelListPrint();
+    if (Tag == GraphPrintTag && cancelGraphPrint)
+        cancelGraphPrint();
+}
+
+void TPrintWindow::reject() {
+    CancelBtn->click();
+}
+
+void TPrintWindow::closeEvent(QCloseEvent* event) {
+    CancelBtn->click();
+    event->accept();
+}
+
+void runPrintJob(PrintService& printer, TPrintWindow& dialog, int tag,
+                 const std::function<void()>& job) {
+    if (printer.printing())
+        throw Exception(QStringLiteral("A print job is already running."));
+    dialog.showFor(tag);
+    try {
+        job();
+    } catch (...) {
+        if (printer.printing()) {
+            printer.abort();
+            try {
+                printer.endDoc();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+        }
+        dialog.hide();
+        throw;
+    }
+    dialog.hide();
+}

@@ -1,0 +1,239 @@
+#include "core/PollingCycle.h"
+
+#include "platform/fakes/FakeServices.h"
+#include "support/TestMain.h"
+
+#include <deque>
+
+namespace {
+
+class ScriptedLink : public PollingLink {
+public:
+    bool open = true;
+    QByteArray written;
+    std::deque<QByteArray> arrivals; // one entry per read
+    int reads = 0;
+
+    bool isOpen() const override { return open; }
+    int read(char* buffer, int count) override {
+        ++reads;
+        if (arrivals.empty())
+            return 0;
+        QByteArray next = arrivals.front();
+        arrivals.pop_front();
+        const int n = qMin(count, int(next.size()));
+        memcpy(buffer, next.constData(), n);
+        return n;
+    }
+    void write(char byte) override { written.append(byte); }
+};
+
+class RecordingIndicators : public PollingIndicators {
+public:
+    QStringList events;
+    bool tx = false, rx = false, notAck = false;
+    int beeps = 0;
+    void setTransmitLamp(bool on) override {
+        tx = on;
+        events << (on ? "tx on" : "tx off");
+    }
+    void setReceiveLamp(bool on) override {
+        rx = on;
+        events << (on ? "rx on" : "rx off");
+    }
+    void setNotAcknowledged(bool shown) override { notAck = shown; }
+    void beep() override { ++beeps; }
+};
+
+struct Rig {
+    ScriptedLink link;
+    RecordingIndicators lamps;
+    FakeClock clock;
+    QList<QByteArray> lines;
+    PollingCycle cycle{link, lamps, clock, [this](const QByteArray& l) { lines << l; }};
+
+    Rig() { cycle.start(); }
+    void tick() {
+        clock.advance(50);
+        cycle.tick();
+    }
+    // Ticks until a request goes out; returns how many ticks that took.
+    int ticksUntilRequest(int limit = 1000) {
+        const int before = link.written.size();
+        for (int i = 1; i <= limit; ++i) {
+            tick();
+            if (link.written.size() > before)
+                return i;
+        }
+        return -1;
+    }
+    void arrive(const QByteArray& bytes) {
+        link.arrivals.push_back(bytes);
+        cycle.receive();
+    }
+};
+
+} // namespace
+
+class TestPollingCycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRequestHalfASecondAfterStart();
+    void nextRequestOnePeriodAfterTheLast();
+    void periodZeroAsksRightAfterEachReply();
+    void silentMeterBeepsAndAsksAgainEvery81Ticks();
+    void lateReplyAfterTheTimeoutStillBeepsOnce();
+    void lampsFollowTheLengthOfTheReply_data();
+    void lampsFollowTheLengthOfTheReply();
+    void bytesAfterTheCarriageReturnAreDropped();
+    void strayBytesBetweenRepliesAreNotAReading();
+    void anOverlongReplyNeverOverflowsTheBuffer();
+    void closedPortDoesNothing();
+    void staleInputIsDiscardedBeforeEachRequest();
+};
+
+void TestPollingCycle::firstRequestHalfASecondAfterStart() {
+    Rig rig;
+    QCOMPARE(rig.ticksUntilRequest(), 10);
+    QCOMPARE(rig.link.written, QByteArray("M"));
+    QVERIFY(rig.lamps.tx);
+    QVERIFY(!rig.cycle.replyReceived());
+}
+
+void TestPollingCycle::nextRequestOnePeriodAfterTheLast() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    rig.tick();
+    rig.arrive("DC 1.234 V\r");
+    QCOMPARE(rig.lines, QList<QByteArray>{"DC 1.234 V"});
+    // The period (1.0 s) counts from the tick that sent the request.
+    QCOMPARE(rig.ticksUntilRequest(), 19);
+
+    rig.cycle.setSampleTicks(5);
+    rig.arrive("DC 1.234 V\r");
+    QCOMPARE(rig.ticksUntilRequest(), 20); // the running period was 1.0 s
+    rig.arrive("DC 1.234 V\r");
+    QCOMPARE(rig.ticksUntilRequest(), 50);
+}
+
+void TestPollingCycle::periodZeroAsksRightAfterEachReply() {
+    Rig rig;
+    rig.cycle.setSampleTicks(0);
+    rig.ticksUntilRequest();
+    for (int i = 0; i < 3; ++i) {
+        rig.tick();
+        rig.tick();
+        rig.arrive("DC 1.234 V\r");
+        QCOMPARE(rig.ticksUntilRequest(), 1);
+    }
+    QCOMPARE(rig.link.written, QByteArray("MMMM"));
+}
+
+void TestPollingCycle::silentMeterBeepsAndAsksAgainEvery81Ticks() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    QCOMPARE(rig.ticksUntilRequest(), 81);
+    QCOMPARE(rig.lamps.beeps, 1);
+    QVERIFY(rig.lamps.notAck);
+    QCOMPARE(rig.ticksUntilRequest(), 81);
+    QCOMPARE(rig.lamps.beeps, 2);
+    QCOMPARE(rig.link.written, QByteArray("MMM"));
+
+    rig.arrive("DC 1.234 V\r");
+    QVERIFY(!rig.lamps.notAck);
+}
+
+void TestPollingCycle::lateReplyAfterTheTimeoutStillBeepsOnce() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    for (int i = 0; i < 80; ++i)
+        rig.tick();
+    QCOMPARE(rig.cycle.waitTicks(), 80);
+    rig.arrive("DC 1.234 V\r");
+    QCOMPARE(rig.cycle.waitTicks(), 80);
+    QCOMPARE(rig.ticksUntilRequest(), 1);
+    QCOMPARE(rig.lamps.beeps, 1);
+    QVERIFY(rig.lamps.notAck);
+    QCOMPARE(rig.cycle.waitTicks(), 0);
+}
+
+void TestPollingCycle::lampsFollowTheLengthOfTheReply_data() {
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("byte by byte") << QList<QByteArray>{"D", "C", " ", "1", "\r"}
+                                  << QStringList{"tx on", "tx off", "rx on", "rx off"};
+    QTest::newRow("first read of two skips TxD off")
+        << QList<QByteArray>{"DC", " 1", "\r"} << QStringList{"tx on", "rx off"};
+    QTest::newRow("exactly three")
+        << QList<QByteArray>{"D", "C ", "1\r"} << QStringList{"tx on", "tx off", "rx on", "rx off"};
+    QTest::newRow("all at once") << QList<QByteArray>{"DC 1.234 V\r"}
+                                 << QStringList{"tx on", "rx off"};
+}
+
+void TestPollingCycle::lampsFollowTheLengthOfTheReply() {
+    QFETCH(QList<QByteArray>, reads);
+    Rig rig;
+    rig.ticksUntilRequest();
+    for (const QByteArray& r : reads) {
+        QVERIFY(rig.lines.isEmpty());
+        rig.arrive(r);
+    }
+    QTEST(rig.lamps.events, "events");
+    QCOMPARE(rig.lines.size(), 1);
+    QVERIFY(!rig.lines.first().contains('\r'));
+}
+
+void TestPollingCycle::bytesAfterTheCarriageReturnAreDropped() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    rig.arrive("DC 1.234 V\rRES 1");
+    QCOMPARE(rig.lines, QList<QByteArray>{"DC 1.234 V"});
+    QCOMPARE(rig.cycle.rxBuffer(), QByteArray("DC 1.234 V"));
+}
+
+void TestPollingCycle::strayBytesBetweenRepliesAreNotAReading() {
+    Rig rig;
+    rig.arrive("DC 1.0 V\r"); // nothing asked yet
+    rig.ticksUntilRequest();
+    rig.arrive("DC 2.0 V\r");
+    rig.arrive("\r");
+    rig.arrive("DC 3.0 V\r");
+    QCOMPARE(rig.lines, QList<QByteArray>{"DC 2.0 V"});
+}
+
+void TestPollingCycle::anOverlongReplyNeverOverflowsTheBuffer() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    for (int i = 0; i < 10; ++i)
+        rig.arrive(QByteArray(20, 'x'));
+    rig.arrive("\r");
+    QCOMPARE(rig.cycle.rxBuffer().size(), PollingCycle::RxCapacity);
+    QVERIFY(rig.lines.isEmpty());
+    // The bad reply times out, and the next one is read normally.
+    QCOMPARE(rig.ticksUntilRequest(), 81);
+    rig.arrive("DC 1.0 V\r");
+    QCOMPARE(rig.lines, QList<QByteArray>{"DC 1.0 V"});
+}
+
+void TestPollingCycle::closedPortDoesNothing() {
+    Rig rig;
+    rig.link.open = false;
+    QCOMPARE(rig.ticksUntilRequest(200), -1);
+    QCOMPARE(rig.link.reads, 0);
+    rig.link.open = true;
+    QCOMPARE(rig.ticksUntilRequest(), 1);
+}
+
+void TestPollingCycle::staleInputIsDiscardedBeforeEachRequest() {
+    Rig rig;
+    rig.link.arrivals.push_back("garbage\r");
+    rig.ticksUntilRequest();
+    QVERIFY(rig.link.arrivals.empty());
+    rig.arrive("DC 1.0 V\r");
+    QCOMPARE(rig.lines, QList<QByteArray>{"DC 1.0 V"});
+}
+
+TORVIK_TEST_MAIN(TestPollingCycle)
+#include "test_pollingcycle.moc"

@@ -1,0 +1,241 @@
+#include "core/SampleStore.h"
+
+#include "platform/Exception.h"
+#include "support/TestMain.h"
+#include "support/FileSizeLimit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+SampleRecord sample(int n) {
+    SampleRecord record;
+    record.TimeText = QStringLiteral("12:00:%1").arg(n, 2, 10, QLatin1Char('0'));
+    record.ReadingText = QStringLiteral("%1.000 V").arg(n);
+    record.FunctionCode = QStringLiteral("DC");
+    record.Value = n;
+    return record;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+SampleRecord recordAt(const QByteArray& bytes, int index) {
+    SampleRecord::Bytes raw{};
+    const QByteArray part = bytes.mid(index * SampleRecord::Size, SampleRecord::Size);
+    std::copy(part.cbegin(), part.cend(), raw.begin());
+    return SampleRecord::decode(raw);
+}
+
+} // namespace
+
+class TestSampleStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recordsLieAtTheirIndexAndAreVisibleAtOnce();
+    void readsStopAtTheEndOfTheFile();
+    void restartedCountOverwritesFromRecordZero();
+    void creationEmptiesALeftOverFile();
+    void secondStoreCannotEmptyTheFirst();
+    void closingDeletesTheFile();
+    void creationFailures_data();
+    void creationFailures();
+    void fullDiskKeepsWhatWasStored();
+    void incompleteRecordIsAReadError();
+    void storeThatIsNotOpen();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+};
+
+void TestSampleStore::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    path_ = dir_->filePath(SampleStore::FileName);
+}
+
+void TestSampleStore::cleanup() {
+    dir_.reset();
+}
+
+void TestSampleStore::recordsLieAtTheirIndexAndAreVisibleAtOnce() {
+    SampleStore store;
+    store.create(path_);
+    QVERIFY(store.isOpen());
+    for (int n = 0; n < 3; ++n) {
+        store.write(n, sample(n));
+        // Another reader of the file sees the record as soon as write() returns.
+        const QByteArray bytes = fileBytes(path_);
+        QCOMPARE(bytes.size(), (n + 1) * SampleRecord::Size);
+        QCOMPARE(recordAt(bytes, n), sample(n));
+    }
+    QCOMPARE(store.recordCount(), 3);
+    // Reads name their own position, in any order.
+    QCOMPARE(store.read(2).value(), sample(2));
+    QCOMPARE(store.read(0).value(), sample(0));
+    QCOMPARE(store.read(1).value(), sample(1));
+}
+
+void TestSampleStore::readsStopAtTheEndOfTheFile() {
+    SampleStore store;
+    store.create(path_);
+    QCOMPARE(store.recordCount(), 0);
+    QVERIFY(!store.read(0));
+    store.write(0, sample(0));
+    QVERIFY(store.read(0));
+    QVERIFY(!store.read(1));
+    QVERIFY(!store.read(-1));
+}
+
+void TestSampleStore::restartedCountOverwritesFromRecordZero() {
+    SampleStore store;
+    store.create(path_);
+    for (int n = 0; n < 5; ++n)
+        store.write(n, sample(n));
+    store.write(0, sample(40));
+    store.write(1, sample(41));
+    // Records from before the restart remain beyond the new ones; the count shows them.
+    QCOMPARE(store.recordCount(), 5);
+    QCOMPARE(store.read(1).value(), sample(41));
+    QCOMPARE(store.read(2).value(), sample(2));
+    QCOMPARE(store.read(4).value(), sample(4));
+}
+
+void TestSampleStore::creationEmptiesALeftOverFile() {
+    QFile leftOver(path_);
+    QVERIFY(leftOver.open(QIODevice::WriteOnly));
+    leftOver.write(QByteArray(10 * SampleRecord::Size, 'x'));
+    leftOver.close();
+
+    SampleStore store;
+    store.create(path_);
+    QCOMPARE(store.recordCount(), 0);
+    QCOMPARE(QFileInfo(path_).size(), 0);
+}
+
+void TestSampleStore::secondStoreCannotEmptyTheFirst() {
+    SampleStore first;
+    first.create(path_);
+    first.write(0, sample(0));
+    first.write(1, sample(1));
+
+    SampleStore second;
+    try {
+        second.create(path_);
+        QFAIL("the second store took the file");
+    } catch (const InOutError& e) {
+        QCOMPARE(e.message(), QStringLiteral("DATA.TMP is in use by another program"));
+    }
+    QVERIFY(!second.isOpen());
+    QCOMPARE(fileBytes(path_).size(), 2 * SampleRecord::Size);
+    QCOMPARE(first.read(1).value(), sample(1));
+    first.write(2, sample(2));
+    QCOMPARE(first.recordCount(), 3);
+
+    // Once the first has gone, the file can be taken again.
+    first.close();
+    second.create(path_);
+    QVERIFY(second.isOpen());
+}
+
+void TestSampleStore::closingDeletesTheFile() {
+    {
+        SampleStore store;
+        store.create(path_);
+        store.write(0, sample(0));
+        store.close();
+        QVERIFY(!store.isOpen());
+        QVERIFY(!QFile::exists(path_));
+        store.close(); // harmless
+    }
+    {
+        SampleStore store;
+        store.create(path_);
+    }
+    QVERIFY(!QFile::exists(path_));
+}
+
+void TestSampleStore::creationFailures_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing directory")
+        << QStringLiteral("/nonexistent-torvik-dir/DATA.TMP") << "No such file or directory";
+    QTest::newRow("a directory") << QStringLiteral("/tmp") << "Is a directory";
+    QTest::newRow("a file system that takes no files")
+        << QStringLiteral("/proc/DATA.TMP") << "No such file or directory";
+}
+
+void TestSampleStore::creationFailures() {
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    SampleStore store;
+    try {
+        store.create(path);
+        QFAIL("created");
+    } catch (const InOutError& e) {
+        QCOMPARE(e.message(), message);
+    }
+    QVERIFY(!store.isOpen());
+}
+
+void TestSampleStore::fullDiskKeepsWhatWasStored() {
+    SampleStore store;
+    store.create(path_);
+    for (int n = 0; n < 3; ++n)
+        store.write(n, sample(n));
+    {
+        // Room for part of the fourth record only.
+        FileSizeLimit limit(3 * SampleRecord::Size + 10);
+        try {
+            store.write(3, sample(3));
+            QFAIL("the write succeeded");
+        } catch (const InOutError& e) {
+            QCOMPARE(e.message(), QStringLiteral("File too large"));
+        }
+    }
+    // The part that got written was taken back; the earlier records are whole.
+    const QByteArray bytes = fileBytes(path_);
+    QCOMPARE(bytes.size(), 3 * SampleRecord::Size);
+    for (int n = 0; n < 3; ++n)
+        QCOMPARE(recordAt(bytes, n), sample(n));
+
+    // The next reading is stored normally at the following index; the failed one reads empty.
+    store.write(4, sample(4));
+    QCOMPARE(store.read(4).value(), sample(4));
+    QCOMPARE(store.read(3).value(), SampleRecord{});
+    QCOMPARE(store.read(2).value(), sample(2));
+}
+
+void TestSampleStore::incompleteRecordIsAReadError() {
+    SampleStore store;
+    store.create(path_);
+    store.write(0, sample(0));
+    store.write(1, sample(1));
+    QVERIFY(QFile::resize(path_, SampleRecord::Size + 20));
+
+    QCOMPARE(store.recordCount(), 1);
+    QCOMPARE(store.read(0).value(), sample(0));
+    QVERIFY_THROWS_EXCEPTION(InOutError, store.read(1));
+    QVERIFY(!store.read(2));
+}
+
+void TestSampleStore::storeThatIsNotOpen() {
+    SampleStore store;
+    QVERIFY(!store.isOpen());
+    QCOMPARE(store.recordCount(), 0);
+    QVERIFY(!store.read(0));
+    QVERIFY_THROWS_EXCEPTION(InOutError, store.write(0, sample(0)));
+}
+
+TORVIK_TEST_MAIN(TestSampleStore)
+#include "test_samplestore.moc"

@@ -1,0 +1,231 @@
+#include "core/SampleTables.h"
+
+#include "core/DataFile.h"
+#include "core/Real48.h"
+#include "core/SampleStore.h"
+#include "platform/Exception.h"
+#include "support/TestMain.h"
+#include "support/FileSizeLimit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Sample n carries its index as its time text.
+Measurement reading(int n) {
+    Measurement m;
+    m.TimeText = QString::number(n);
+    m.FunctionCode = QStringLiteral("DC");
+    m.ValueText = QStringLiteral("%1.5").arg(n);
+    m.UnitText = QStringLiteral("V");
+    m.Value = n + 0.5;
+    m.FullScale = 4;
+    return m;
+}
+
+int indexOf(const SampleRecord& record) {
+    bool ok = false;
+    const int n = record.TimeText.toInt(&ok);
+    return ok ? n : -1;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSampleTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void tablesHoldTheirSamples_data();
+    void tablesHoldTheirSamples();
+    void firstReadingGoesEverywhere();
+    void overloadStandsAtFullScaleInTheGraph();
+    void readingTextIsCutWhileTheDataFileKeepsItWhole();
+    void linesOnlyWhileRecordingToAnOpenFile();
+    void failedStoreWriteStopsTheReading();
+    void failedDataFileLineStopsTheReading();
+    void restartedCountStoresFromZeroAgain();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    SampleTables tables_;
+    SampleStore store_;
+};
+
+void TestSampleTables::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    tables_ = SampleTables();
+    store_.create(dir_->filePath(SampleStore::FileName));
+}
+
+void TestSampleTables::cleanup() {
+    store_.close();
+    dir_.reset();
+}
+
+void TestSampleTables::tablesHoldTheirSamples_data() {
+    QTest::addColumn<int>("readings");
+    QTest::newRow("1") << 1;
+    QTest::newRow("100: recent table full") << 100;
+    QTest::newRow("101: recent table moves") << 101;
+    QTest::newRow("400: graph table full") << 400;
+    QTest::newRow("401: graph table slides") << 401;
+    QTest::newRow("402") << 402;
+    QTest::newRow("1000") << 1000;
+}
+
+void TestSampleTables::tablesHoldTheirSamples() {
+    QFETCH(int, readings);
+    SampleStorage storage(tables_, store_);
+    for (int n = 0; n < readings; ++n)
+        storage.store(reading(n), false, nullptr);
+
+    const qint32 last = tables_.lastIndex();
+    QCOMPARE(last, readings - 1);
+    QCOMPARE(store_.recordCount(), readings);
+    for (int k = 0; k < SampleTables::RecentCount && k <= last; ++k)
+        QCOMPARE(indexOf(tables_.recentSamples()[k]), last - k);
+    for (int k = 0; k < SampleTables::GraphCount && k <= last; ++k) {
+        const int expected = last < SampleTables::GraphCount ? k : last - 399 + k;
+        QCOMPARE(indexOf(tables_.graphSamples()[k]), expected);
+        QCOMPARE(tables_.graphSamples()[k].Value, expected + 0.5);
+    }
+    if (readings == 101)
+        QCOMPARE(indexOf(tables_.recentSamples()[99]), 1);
+    if (readings == 401) {
+        QCOMPARE(indexOf(tables_.graphSamples()[0]), 1);
+        QCOMPARE(indexOf(tables_.graphSamples()[399]), 400);
+    }
+}
+
+void TestSampleTables::firstReadingGoesEverywhere() {
+    SampleStorage storage(tables_, store_);
+    QCOMPARE(tables_.lastIndex(), -1);
+    storage.store(reading(0), false, nullptr);
+    QCOMPARE(tables_.lastIndex(), 0);
+    const SampleRecord expected = SampleRecord::fromMeasurement(reading(0));
+    QCOMPARE(store_.read(0).value(), expected);
+    QCOMPARE(tables_.recentSamples()[0], expected);
+    QCOMPARE(tables_.graphSamples()[0], expected);
+}
+
+void TestSampleTables::overloadStandsAtFullScaleInTheGraph() {
+    Measurement m = reading(0);
+    m.ValueText = QStringLiteral("OL");
+    m.UnitText = QStringLiteral("mV");
+    m.Value = 0;
+    m.PrefixFactor = 1E-3;
+    m.FullScale = 40;
+    SampleStorage(tables_, store_).store(m, false, nullptr);
+
+    QCOMPARE(store_.read(0)->Value, 0.0);
+    QCOMPARE(store_.read(0)->ReadingText, QStringLiteral("OL mV"));
+    QCOMPARE(tables_.graphSamples()[0].Value, roundedToReal48(0.04));
+    QCOMPARE(tables_.graphSamples()[0].ReadingText, QStringLiteral("OL mV"));
+}
+
+void TestSampleTables::readingTextIsCutWhileTheDataFileKeepsItWhole() {
+    DataFile dataFile;
+    const QString path = dir_->filePath("long.dat");
+    dataFile.create(path);
+    Measurement m = reading(0);
+    m.ValueText = QStringLiteral("-1234.5678");
+    m.UnitText = QStringLiteral("kilo-Ohm-x");
+    SampleStorage(tables_, store_).store(m, true, &dataFile);
+
+    const QString cut = QStringLiteral("-1234.5678 kilo-Ohm-");
+    QCOMPARE(store_.read(0)->ReadingText, cut);
+    QCOMPARE(tables_.recentSamples()[0].ReadingText, cut);
+    QCOMPARE(tables_.graphSamples()[0].ReadingText, cut);
+    QVERIFY(fileBytes(path).endsWith("   -1234.5678 kilo-Ohm-x\r\n"));
+}
+
+void TestSampleTables::linesOnlyWhileRecordingToAnOpenFile() {
+    DataFile dataFile;
+    const QString path = dir_->filePath("rec.dat");
+    dataFile.create(path);
+    SampleStorage storage(tables_, store_);
+    storage.store(reading(0), false, &dataFile);
+    storage.store(reading(1), true, &dataFile);
+    storage.store(reading(2), false, &dataFile);
+    QCOMPARE(fileBytes(path), formatDataFileLine("1", "DC", "1.5", "V"));
+
+    // Recording without an open file (its creation failed) stores the samples all the same.
+    dataFile.flushAndClose();
+    storage.store(reading(3), true, &dataFile);
+    storage.store(reading(4), true, nullptr);
+    QCOMPARE(tables_.lastIndex(), 4);
+    QCOMPARE(fileBytes(path), formatDataFileLine("1", "DC", "1.5", "V"));
+}
+
+void TestSampleTables::failedStoreWriteStopsTheReading() {
+    DataFile dataFile;
+    const QString path = dir_->filePath("full.dat");
+    dataFile.create(path);
+    SampleStorage storage(tables_, store_);
+    storage.store(reading(0), true, &dataFile);
+    storage.store(reading(1), true, &dataFile);
+    const QByteArray linesBefore = fileBytes(path);
+    {
+        FileSizeLimit limit(2 * SampleRecord::Size);
+        QVERIFY_THROWS_EXCEPTION(InOutError, storage.store(reading(2), true, &dataFile));
+    }
+    // The count has advanced and the tables follow it; neither file took the failed reading,
+    // nothing stored was lost.
+    QCOMPARE(tables_.lastIndex(), 2);
+    QCOMPARE(indexOf(tables_.recentSamples()[0]), 2);
+    QCOMPARE(indexOf(tables_.recentSamples()[1]), 1);
+    QCOMPARE(indexOf(tables_.graphSamples()[2]), 2);
+    QCOMPARE(fileBytes(path), linesBefore);
+    QCOMPARE(store_.recordCount(), 2);
+    QCOMPARE(indexOf(store_.read(1).value()), 1);
+
+    // The next reading is processed normally.
+    storage.store(reading(3), true, &dataFile);
+    QCOMPARE(tables_.lastIndex(), 3);
+    QCOMPARE(indexOf(store_.read(3).value()), 3);
+    for (int k = 0; k <= 3; ++k) {
+        QCOMPARE(indexOf(tables_.recentSamples()[k]), 3 - k);
+        QCOMPARE(indexOf(tables_.graphSamples()[k]), k);
+    }
+    QVERIFY(fileBytes(path).endsWith(formatDataFileLine("3", "DC", "3.5", "V")));
+}
+
+void TestSampleTables::failedDataFileLineStopsTheReading() {
+    DataFile full;
+    full.create(QStringLiteral("/dev/full"));
+    SampleStorage storage(tables_, store_);
+    storage.store(reading(0), false, &full);
+    QVERIFY_THROWS_EXCEPTION(InOutError, storage.store(reading(1), true, &full));
+    // The record was written before the line failed; the tables hold it like the store.
+    QCOMPARE(tables_.lastIndex(), 1);
+    QCOMPARE(indexOf(store_.read(1).value()), 1);
+    QCOMPARE(indexOf(tables_.recentSamples()[0]), 1);
+    QCOMPARE(indexOf(tables_.recentSamples()[1]), 0);
+    QCOMPARE(indexOf(tables_.graphSamples()[1]), 1);
+}
+
+void TestSampleTables::restartedCountStoresFromZeroAgain() {
+    SampleStorage storage(tables_, store_);
+    for (int n = 0; n < 5; ++n)
+        storage.store(reading(n), false, nullptr);
+    tables_.restartCount();
+    QCOMPARE(tables_.lastIndex(), -1);
+    storage.store(reading(50), false, nullptr);
+    QCOMPARE(tables_.lastIndex(), 0);
+    QCOMPARE(indexOf(store_.read(0).value()), 50);
+    QCOMPARE(indexOf(store_.read(1).value()), 1);
+    QCOMPARE(indexOf(tables_.graphSamples()[0]), 50);
+    QCOMPARE(indexOf(tables_.recentSamples()[0]), 50);
+}
+
+TORVIK_TEST_MAIN(TestSampleTables)
+#include "test_sampletables.moc"
