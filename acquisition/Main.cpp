@@ -1,18 +1,18 @@
 #include "acquisition/Main.h"
 
 #include "acquisition/Info.h"
-#include "ui/Pictures.h"
-#include "core/Reply.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
-#include "ui/UiStyle.h"
+#include "core/Reply.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -592,6 +592,10 @@ void TMainWindow::StopTrans_MClick() {
     TimerSample->stop();
 }
 
+void TMainWindow::stopTransmission() {
+    StopTrans_MClick();
+}
+
 void TMainWindow::StartTrans_MClick() {
     StartTrans_M->setChecked(true);
     StopTrans_M->setChecked(false);
@@ -804,6 +808,11 @@ void TMainWindow::Pause_MClick() {
     Pause_M->setChecked(Recording);
     Recording = !Recording && dataFile_.isOpen();
     showFilePanel();
+}
+
+void TMainWindow::pauseRecording() {
+    if (Recording && Pause_M->isEnabled())
+        Pause_MClick();
 }
 
 void TMainWindow::End_MClick() {

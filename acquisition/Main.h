@@ -1,15 +1,15 @@
 #pragma once
 
+#include "acquisition/SerCommLink.h"
 #include "core/DataFile.h"
 #include "core/Measurement.h"
 #include "core/PollingCycle.h"
 #include "core/Replay.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "acquisition/SerCommLink.h"
 #include "core/Statistics.h"
-#include "ui/Views.h"
 #include "platform/Platform.h"
+#include "ui/Views.h"
 
 #include <QMainWindow>
 
@@ -32,7 +32,10 @@ class TTempWindow;
 // The program's home: the current reading, the statistics, the link status and every command.
 // The window wires its controls to the objects that hold the logic: the reply parser, the polling
 // cycle, the serial component, the statistics and the sample storage.
-class TMainWindow : public QMainWindow, private PollingIndicators, private OffsetFields {
+class TMainWindow : public QMainWindow,
+                    public ReplayTarget,
+                    private PollingIndicators,
+                    private OffsetFields {
     Q_OBJECT
 
 public:
@@ -69,13 +72,14 @@ public:
     // The printer that list and graph printing use, as Printer Setup last chose it.
     QPrinter& printer();
 
-    // Data file replay: the sample count and the statistics start afresh, and each line runs
-    // through the processing of a reply, without a second Fahrenheit conversion. replayReading
-    // raises InOutError when the sample cannot be stored.
-    void ResetForReplay();
-    void setLoadingFile(bool loading) { LoadingFile = loading; }
+    // Data file replay: each line runs through the processing of a reply, without a second
+    // Fahrenheit conversion.
+    void stopTransmission() override;
+    void pauseRecording() override;
+    void ResetForReplay() override;
+    void setLoadingFile(bool loading) override { LoadingFile = loading; }
     bool loadingFile() const { return LoadingFile; }
-    void replayReading(const ReplayLine& line);
+    void replayReading(const ReplayLine& line) override;
 
     // Ends the program as Exit does, without asking: the session is closing.
     void closeForSessionEnd();

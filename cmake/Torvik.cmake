@@ -1,6 +1,5 @@
-# torvik_library(NAME [LIBS lib...]): a static library of every source in the calling folder
-# (subfolders excluded). A folder that holds no sources yet becomes an interface library, so
-# the libraries that link it need not change when its first source arrives.
+# torvik_library(NAME [LIBS lib...] [EXCLUDE file...]): a static library of every source in the
+# calling folder (subfolders excluded).
 function(torvik_library name)
   cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -10,14 +9,9 @@ function(torvik_library name)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
   list(FILTER sources INCLUDE REGEX "\\.(cpp|qrc)$")
-  if(sources)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} STATIC ${sources} ${headers})
-    target_link_libraries(${name} PUBLIC ${L_LIBS})
-  else()
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${L_LIBS})
-  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources} ${headers})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
 
 # torvik_tests(LIBS lib...): one test program per test_*.cpp in the calling folder.

@@ -26,11 +26,11 @@ void PollingCycle::tick() {
     curTime_ = clock_.monotonicMs();
     if (curTime_ < nextTime_ && replyReceived_)
         return;
-    if (!replyReceived_ && waitTicks_ != ackLimit_) {
+    if (!replyReceived_ && waitTicks_ != AckLimitTicks) {
         ++waitTicks_;
         return;
     }
-    if (waitTicks_ == ackLimit_) {
+    if (waitTicks_ == AckLimitTicks) {
         indicators_.beep();
         indicators_.setNotAcknowledged(true);
     }

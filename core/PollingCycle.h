@@ -38,6 +38,8 @@ public:
     static constexpr char Request = 'M';
     static constexpr int HalfSecondMs = 500;
     static constexpr int RxCapacity = 20;
+    // Ticks a reply may take before the meter counts as silent.
+    static constexpr int AckLimitTicks = 80;
 
     using HandOver = std::function<void(const QByteArray& line)>;
 
@@ -55,7 +57,6 @@ public:
     void setSampleTicks(int ticks) { sampleTicks_ = ticks; }
     bool replyReceived() const { return replyReceived_; }
     int waitTicks() const { return waitTicks_; }
-    int ackLimit() const { return ackLimit_; }
     const QByteArray& rxBuffer() const { return rxBuffer_; }
 
 private:
@@ -69,6 +70,5 @@ private:
     qint64 nextTime_ = 0;
     bool replyReceived_ = true;
     int waitTicks_ = 0;
-    int ackLimit_ = 80;
     QByteArray rxBuffer_; // at most RxCapacity characters, carriage return included
 };

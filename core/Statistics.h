@@ -107,9 +107,7 @@ public:
 
     double minValue() const { return MinValue; }
     double maxValue() const { return MaxValue; }
-    long double averageSum() const { return AverageSum; }
     qint32 averageCount() const { return AverageCount; }
-    const QString& previousFunction() const { return PreviousFunction; }
 
 private:
     double MinValue = 0;

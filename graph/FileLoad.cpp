@@ -1,18 +1,17 @@
 #include "graph/FileLoad.h"
 
-#include "acquisition/Main.h"
 #include "core/Replay.h"
 #include "graph/Graph.h"
 #include "graph/Load.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 
-FileLoad::FileLoad(TMainWindow& main, TGraphWindow& graph, TLoadWindow& note, Dialogs& dialogs)
-    : main_(main), graph_(graph), note_(note), dialogs_(dialogs) {}
+FileLoad::FileLoad(ReplayTarget& acquisition, TGraphWindow& graph, TLoadWindow& note,
+                   Dialogs& dialogs)
+    : acquisition_(acquisition), graph_(graph), note_(note), dialogs_(dialogs) {}
 
 void FileLoad::run() {
     FileDialogOptions options;
@@ -28,21 +27,20 @@ void FileLoad::run() {
     // load that follows handles no events until it ends.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     note_.repaint();
-    main_.StopTrans_M->trigger();
-    main_.ResetForReplay();
+    acquisition_.stopTransmission();
+    acquisition_.ResetForReplay();
     if (listToFirstManual)
         listToFirstManual();
     graph_.prepareReplayView(QFileInfo(path).fileName());
-    main_.setLoadingFile(true);
-    if (main_.recording())
-        main_.Pause_M->trigger();
+    acquisition_.setLoadingFile(true);
+    acquisition_.pauseRecording();
 
     try {
-        readDataFile(path, [this](const ReplayLine& line) { main_.replayReading(line); });
+        readDataFile(path, [this](const ReplayLine& line) { acquisition_.replayReading(line); });
     } catch (const InOutError&) {
         // What was replayed before the error stays stored; nothing is redrawn.
         note_.hide();
-        main_.setLoadingFile(false);
+        acquisition_.setLoadingFile(false);
         dialogs_.message(QStringLiteral("File can not open!"), MessageIcon::Error,
                          MessageButtons::Ok);
         return;
@@ -50,11 +48,11 @@ void FileLoad::run() {
         // Not ours to report, but a load left running would keep the displays and the graph
         // quiet for the rest of the session.
         note_.hide();
-        main_.setLoadingFile(false);
+        acquisition_.setLoadingFile(false);
         throw;
     }
     note_.hide();
-    main_.setLoadingFile(false);
+    acquisition_.setLoadingFile(false);
     graph_.finishReplayView();
     if (listRestart)
         listRestart();

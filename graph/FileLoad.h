@@ -5,14 +5,14 @@
 class Dialogs;
 class TGraphWindow;
 class TLoadWindow;
-class TMainWindow;
+class ReplayTarget;
 
 // The graph's File Load: a recorded data file is read back and every line runs through the
 // processing of a reading, so the sample store, the tables, the statistics, the list and the
 // graph are rebuilt from it. Transmission stays off and a recording stays paused afterwards.
 class FileLoad {
 public:
-    FileLoad(TMainWindow& main, TGraphWindow& graph, TLoadWindow& note, Dialogs& dialogs);
+    FileLoad(ReplayTarget& acquisition, TGraphWindow& graph, TLoadWindow& note, Dialogs& dialogs);
 
     // The list window: manual mode from its first row before the load, and its first row again,
     // redrawn, after it.
@@ -22,7 +22,7 @@ public:
     void run();
 
 private:
-    TMainWindow& main_;
+    ReplayTarget& acquisition_;
     TGraphWindow& graph_;
     TLoadWindow& note_;
     Dialogs& dialogs_;

@@ -50,7 +50,6 @@ class GraphShape : public QWidget {
 public:
     explicit GraphShape(QWidget* parent = nullptr);
     void setColours(const QColor& outline, const QColor& fill = QColor());
-    QColor outline() const { return outline_; }
     // Invalid for a transparent inside.
     QColor fill() const { return fill_; }
 
