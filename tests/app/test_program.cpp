@@ -1,0 +1,146 @@
+#include "app/Program.h"
+#include "platform/fakes/FakeDialogs.h"
+#include "platform/fakes/FakeSerialDevice.h"
+#include "platform/fakes/FakeServices.h"
+#include "support/FakePrintService.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+// The whole program over fakes, in a program folder of its own, polling COM1.
+struct ProgramRig {
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    FakeBeeper beeper;
+    FakeHelp help;
+    FakeSerialDevice serial;
+    Platform platform{dialogs, clock, beeper, help, serial};
+    FakePrintService* printer = nullptr;
+    std::unique_ptr<Program> program;
+
+    ProgramRig() {
+        QFile ini(dir.filePath("TORVIK.INI"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[DEFAULT]\nComPort=1\n");
+        ini.close();
+        program = std::make_unique<Program>(platform, dir.path(), [this](QPrinter&) {
+            auto fake = std::make_unique<FakePrintService>();
+            printer = fake.get();
+            return fake;
+        });
+    }
+
+    // One whole reading: the request goes out on its tick and the reply comes back.
+    void reading(const QByteArray& line) {
+        const int before = serial.written().size();
+        for (int i = 0; i < 200 && serial.written().size() == before; ++i) {
+            clock.advance(50);
+            program->MainWindow.TimerSampleTimer();
+        }
+        serial.deliver(line + '\r');
+        serial.notify(SerialDevice::NotifyEvent);
+    }
+    QString writeFile(const QByteArray& text) {
+        QFile f(dir.filePath("in.dat"));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    }
+};
+
+using Step = std::function<void(ProgramRig&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class TestProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowsAreLinked_data();
+    void windowsAreLinked();
+};
+
+void TestProgram::windowsAreLinked_data() {
+    QTest::addColumn<Step>("act");
+    QTest::addColumn<Step>("check");
+
+    QTest::newRow("graph Reset puts the list back to its first row") << Step([](ProgramRig& r) {
+        for (int i = 0; i < 30; ++i)
+            r.reading("DC 1.234 V");
+        r.program->ListWindow.LastValueClick();
+        QVERIFY(r.program->ListWindow.view().topIndex() > 0);
+        r.program->GraphWindow.ResetBtnClick();
+    }) << Step([](ProgramRig& r) {
+        QCOMPARE(r.program->ListWindow.view().topIndex(), 0);
+        QCOMPARE(r.program->MainWindow.sampleTables().lastIndex(), -1);
+    });
+    QTest::newRow("list Print runs a list job") << Step([](ProgramRig& r) {
+        for (int i = 0; i < 3; ++i)
+            r.reading("DC 1.234 V");
+        r.program->ListWindow.PrintBegin->setText("1");
+        r.program->ListWindow.PrintEnd->setText("3");
+        r.program->ListWindow.PrintBtnClick();
+    }) << Step([](ProgramRig& r) {
+        QCOMPARE(r.printer->jobsSubmitted, 1);
+        QVERIFY(r.printer->calls.contains("title " + ListPrinter::JobTitle));
+        QVERIFY(!r.program->PrintWindow.isVisible());
+    });
+    QTest::newRow("graph Print runs a graph job") << Step([](ProgramRig& r) {
+        r.reading("DC 1.234 V");
+        r.program->GraphWindow.PrintButtonClick();
+    }) << Step([](ProgramRig& r) {
+        QCOMPARE(r.printer->jobsSubmitted, 1);
+        QVERIFY(r.printer->calls.contains("title " + GraphPrinter::JobTitle));
+    });
+    QTest::newRow("File Load leaves the list manual at row 0") << Step([](ProgramRig& r) {
+        r.reading("DC 1.234 V");
+        r.dialogs.chooseFile(r.writeFile("12:00:01      DC   12.34 mV\r\n"
+                                         "12:00:02      DC   12.35 mV\r\n"));
+        r.program->GraphWindow.FileLoadClick();
+    }) << Step([](ProgramRig& r) {
+        QVERIFY(!r.program->ListWindow.view().autoFollow());
+        QCOMPARE(r.program->ListWindow.view().topIndex(), 0);
+        QCOMPARE(r.program->MainWindow.sampleTables().lastIndex(), 1);
+        QVERIFY(r.program->MainWindow.StopTrans_M->isChecked());
+    });
+    QTest::newRow("a reading refreshes the visible displays only") << Step([](ProgramRig& r) {
+        r.program->DigitalWindow.show();
+        r.reading("DC 1.234 V");
+    }) << Step([](ProgramRig& r) {
+        QCOMPARE(r.program->DigitalWindow.shown().ShownValue, QString("1.234"));
+        QCOMPARE(r.program->AnalogWindow.shown().ShownValue, QString());
+    });
+    QTest::newRow("no digital or analog refresh while a file loads") << Step([](ProgramRig& r) {
+        r.program->DigitalWindow.show();
+        r.program->AnalogWindow.show();
+        r.reading("DC 1.234 V");
+        r.dialogs.chooseFile(r.writeFile("12:00:01      DC   12.34 mV\r\n"));
+        r.program->GraphWindow.FileLoadClick();
+    }) << Step([](ProgramRig& r) {
+        QCOMPARE(r.program->DigitalWindow.shown().ShownValue, QString("1.234"));
+        QCOMPARE(r.program->AnalogWindow.shown().ShownValue, QString("1.234"));
+        QCOMPARE(r.program->MainWindow.measurement().ValueText, QString("12.34"));
+    });
+}
+
+void TestProgram::windowsAreLinked() {
+    QFETCH(Step, act);
+    QFETCH(Step, check);
+    ProgramRig rig;
+    act(rig);
+    if (QTest::currentTestFailed())
+        return;
+    check(rig);
+}
+
+TORVIK_TEST_MAIN(TestProgram)
+#include "test_program.moc"
