@@ -5,6 +5,7 @@
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
 #include "core/Reply.h"
+#include "platform/Application.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -90,7 +91,8 @@ TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent
     TimerSample = new QTimer(this);
     TimerSample->setInterval(50);
     TimerSample->setTimerType(Qt::PreciseTimer);
-    connect(TimerSample, &QTimer::timeout, this, &TMainWindow::TimerSampleTimer);
+    connectGuarded(&platform_.dialogs, TimerSample, &QTimer::timeout, this,
+                   &TMainWindow::TimerSampleTimer);
 
     buildControls();
     buildMenus();
@@ -233,20 +235,32 @@ void TMainWindow::buildControls() {
     TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
 
-    connect(ExitButton, &QToolButton::clicked, this, &TMainWindow::ExitButtonClick);
-    connect(DigitalButton, &QToolButton::clicked, this, &TMainWindow::DigitalButtonClick);
-    connect(AnalogButton, &QToolButton::clicked, this, &TMainWindow::AnalogButtonClick);
-    connect(ListButton, &QToolButton::clicked, this, &TMainWindow::ListButtonClick);
-    connect(GraphButton, &QToolButton::clicked, this, &TMainWindow::GraphButtonClick);
-    connect(TransButton, &QToolButton::clicked, this, &TMainWindow::TransButtonClick);
-    connect(TimeButton, &QToolButton::clicked, this, &TMainWindow::TimeButtonClick);
-    connect(ComButton, &QToolButton::clicked, this, &TMainWindow::ComButtonClick);
-    connect(ResetMin, &QToolButton::clicked, this, &TMainWindow::ResetMinClick);
-    connect(ResetMax, &QToolButton::clicked, this, &TMainWindow::ResetMaxClick);
-    connect(ResetAve, &QToolButton::clicked, this, &TMainWindow::ResetAveClick);
+    connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
+                   &TMainWindow::ExitButtonClick);
+    connectGuarded(&platform_.dialogs, DigitalButton, &QToolButton::clicked, this,
+                   &TMainWindow::DigitalButtonClick);
+    connectGuarded(&platform_.dialogs, AnalogButton, &QToolButton::clicked, this,
+                   &TMainWindow::AnalogButtonClick);
+    connectGuarded(&platform_.dialogs, ListButton, &QToolButton::clicked, this,
+                   &TMainWindow::ListButtonClick);
+    connectGuarded(&platform_.dialogs, GraphButton, &QToolButton::clicked, this,
+                   &TMainWindow::GraphButtonClick);
+    connectGuarded(&platform_.dialogs, TransButton, &QToolButton::clicked, this,
+                   &TMainWindow::TransButtonClick);
+    connectGuarded(&platform_.dialogs, TimeButton, &QToolButton::clicked, this,
+                   &TMainWindow::TimeButtonClick);
+    connectGuarded(&platform_.dialogs, ComButton, &QToolButton::clicked, this,
+                   &TMainWindow::ComButtonClick);
+    connectGuarded(&platform_.dialogs, ResetMin, &QToolButton::clicked, this,
+                   &TMainWindow::ResetMinClick);
+    connectGuarded(&platform_.dialogs, ResetMax, &QToolButton::clicked, this,
+                   &TMainWindow::ResetMaxClick);
+    connectGuarded(&platform_.dialogs, ResetAve, &QToolButton::clicked, this,
+                   &TMainWindow::ResetAveClick);
     connect(OffsetValue, &QLineEdit::textChanged, this, &TMainWindow::OffsetValueChange);
     connect(OffsetEinheit, &QLineEdit::textChanged, this, &TMainWindow::OffsetEinheitChange);
-    connect(OffsetAuto, &QPushButton::clicked, this, &TMainWindow::OffsetAutoClick);
+    connectGuarded(&platform_.dialogs, OffsetAuto, &QPushButton::clicked, this,
+                   &TMainWindow::OffsetAutoClick);
 }
 
 void TMainWindow::showPictures() {
@@ -287,7 +301,7 @@ void TMainWindow::buildMenus() {
         QAction* action = menu->addAction(caption);
         action->setShortcut(shortcut);
         if (handler)
-            connect(action, &QAction::triggered, this, handler);
+            connectGuarded(&platform_.dialogs, action, &QAction::triggered, this, handler);
         return action;
     };
 
@@ -337,7 +351,8 @@ void TMainWindow::buildMenus() {
     Temp_M = item(setup, QStringLiteral("&Temp ..."), &TMainWindow::Temp_MClick);
 
     Help_M = bar->addAction(QStringLiteral("&Help"));
-    connect(Help_M, &QAction::triggered, this, &TMainWindow::Help_MClick);
+    connectGuarded(&platform_.dialogs, Help_M, &QAction::triggered, this,
+                   &TMainWindow::Help_MClick);
 }
 
 void TMainWindow::FormCreate() {

@@ -1,11 +1,12 @@
 #include "graph/Graph.h"
 
 #include "core/Measurement.h"
-#include "ui/Pictures.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "ui/UiStyle.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -273,37 +274,54 @@ void TGraphWindow::buildControls() {
     connect(CursorBox, &QCheckBox::toggled, this, &TGraphWindow::CursorBoxClick);
     connect(HigherRange, &QLineEdit::textChanged, this, &TGraphWindow::RangeChange);
     connect(LowerRange, &QLineEdit::textChanged, this, &TGraphWindow::RangeChange);
-    connect(RangeManBtn, &QPushButton::clicked, this, &TGraphWindow::RangeManBtnClick);
+    connectGuarded(&sources_.dialogs, RangeManBtn, &QPushButton::clicked, this,
+                   &TGraphWindow::RangeManBtnClick);
     // Only the user's choice: a selection made here in code must not press OK.
     connect(RangeFakt, qOverload<int>(&QComboBox::activated), this, &TGraphWindow::RangeFaktChange);
-    connect(AutoVertBtn, &QPushButton::clicked, this, &TGraphWindow::AutoVertBtnClick);
-    connect(AutoHorBtn, &QPushButton::clicked, this, &TGraphWindow::AutoHorBtnClick);
-    connect(FirstValue, &QPushButton::clicked, this, &TGraphWindow::FirstValueClick);
-    connect(LastPage, &QPushButton::clicked, this, &TGraphWindow::LastPageClick);
-    connect(LastLine, &QPushButton::clicked, this, &TGraphWindow::LastLineClick);
-    connect(NextLine, &QPushButton::clicked, this, &TGraphWindow::NextLineClick);
-    connect(NextPage, &QPushButton::clicked, this, &TGraphWindow::NextPageClick);
-    connect(LastValue, &QPushButton::clicked, this, &TGraphWindow::LastValueClick);
-    connect(MagnKleiner, &QPushButton::clicked, this, &TGraphWindow::MagnKleinerClick);
-    connect(MagnGroesser, &QPushButton::clicked, this, &TGraphWindow::MagnGroesserClick);
-    connect(ResetBtn, &QToolButton::clicked, this, &TGraphWindow::ResetBtnClick);
-    connect(PrintButton, &QPushButton::clicked, this, &TGraphWindow::PrintButtonClick);
-    connect(FileLoad, &QPushButton::clicked, this, &TGraphWindow::FileLoadClick);
+    connectGuarded(&sources_.dialogs, AutoVertBtn, &QPushButton::clicked, this,
+                   &TGraphWindow::AutoVertBtnClick);
+    connectGuarded(&sources_.dialogs, AutoHorBtn, &QPushButton::clicked, this,
+                   &TGraphWindow::AutoHorBtnClick);
+    connectGuarded(&sources_.dialogs, FirstValue, &QPushButton::clicked, this,
+                   &TGraphWindow::FirstValueClick);
+    connectGuarded(&sources_.dialogs, LastPage, &QPushButton::clicked, this,
+                   &TGraphWindow::LastPageClick);
+    connectGuarded(&sources_.dialogs, LastLine, &QPushButton::clicked, this,
+                   &TGraphWindow::LastLineClick);
+    connectGuarded(&sources_.dialogs, NextLine, &QPushButton::clicked, this,
+                   &TGraphWindow::NextLineClick);
+    connectGuarded(&sources_.dialogs, NextPage, &QPushButton::clicked, this,
+                   &TGraphWindow::NextPageClick);
+    connectGuarded(&sources_.dialogs, LastValue, &QPushButton::clicked, this,
+                   &TGraphWindow::LastValueClick);
+    connectGuarded(&sources_.dialogs, MagnKleiner, &QPushButton::clicked, this,
+                   &TGraphWindow::MagnKleinerClick);
+    connectGuarded(&sources_.dialogs, MagnGroesser, &QPushButton::clicked, this,
+                   &TGraphWindow::MagnGroesserClick);
+    connectGuarded(&sources_.dialogs, ResetBtn, &QToolButton::clicked, this,
+                   &TGraphWindow::ResetBtnClick);
+    connectGuarded(&sources_.dialogs, PrintButton, &QPushButton::clicked, this,
+                   &TGraphWindow::PrintButtonClick);
+    connectGuarded(&sources_.dialogs, FileLoad, &QPushButton::clicked, this,
+                   &TGraphWindow::FileLoadClick);
+}
+
+QAction* TGraphWindow::popupItem(const QString& caption, void (TGraphWindow::*handler)()) {
+    QAction* action = PopupMenu->addAction(caption);
+    connectGuarded(&sources_.dialogs, action, &QAction::triggered, this, handler);
+    return action;
 }
 
 void TGraphWindow::buildPopupMenu() {
     PopupMenu = new QMenu(this);
-    Print_P = PopupMenu->addAction(QStringLiteral("Print"), this, &TGraphWindow::PrintButtonClick);
+    Print_P = popupItem(QStringLiteral("Print"), &TGraphWindow::PrintButtonClick);
     PopupMenu->addSeparator();
-    FileLoad_P =
-        PopupMenu->addAction(QStringLiteral("File Load"), this, &TGraphWindow::FileLoadClick);
+    FileLoad_P = popupItem(QStringLiteral("File Load"), &TGraphWindow::FileLoadClick);
     PopupMenu->addSeparator();
-    Reset_P = PopupMenu->addAction(QStringLiteral("Reset"), this, &TGraphWindow::ResetBtnClick);
+    Reset_P = popupItem(QStringLiteral("Reset"), &TGraphWindow::ResetBtnClick);
     PopupMenu->addSeparator();
-    MagnHigher_P =
-        PopupMenu->addAction(QStringLiteral("Magn Higher"), this, &TGraphWindow::MagnKleinerClick);
-    MagnLower_P =
-        PopupMenu->addAction(QStringLiteral("Magn Lower"), this, &TGraphWindow::MagnGroesserClick);
+    MagnHigher_P = popupItem(QStringLiteral("Magn Higher"), &TGraphWindow::MagnKleinerClick);
+    MagnLower_P = popupItem(QStringLiteral("Magn Lower"), &TGraphWindow::MagnGroesserClick);
 }
 
 void TGraphWindow::FormCreate() {

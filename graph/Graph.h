@@ -210,6 +210,7 @@ protected:
 private:
     void buildControls();
     void buildPopupMenu();
+    QAction* popupItem(const QString& caption, void (TGraphWindow::*handler)());
     void showModes();
     void showPosition();
     void showTimePerDivision();

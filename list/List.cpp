@@ -1,10 +1,11 @@
 #include "list/List.h"
 
-#include "ui/Pictures.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "ui/UiStyle.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -147,18 +148,19 @@ void TListWindow::buildControls() {
     PrintBtn->setGeometry(9, 88, 89, 29);
     PrintBtn->setIcon(Pictures::icon(Pictures::Picture::Print, QSize(16, 16)));
 
-    connect(FirstValue, &QPushButton::clicked, this, &TListWindow::FirstValueClick);
-    connect(LastValue, &QPushButton::clicked, this, &TListWindow::LastValueClick);
-    connect(LastPage, &QPushButton::clicked, this, &TListWindow::LastPageClick);
-    connect(NextPage, &QPushButton::clicked, this, &TListWindow::NextPageClick);
-    connect(LastLine, &QPushButton::clicked, this, &TListWindow::LastLineClick);
-    connect(NextLine, &QPushButton::clicked, this, &TListWindow::NextLineClick);
-    connect(PosBtn, &QPushButton::clicked, this, &TListWindow::PosBtnClick);
-    connect(AutoLabel, &QPushButton::clicked, this, &TListWindow::AutoLabelClick);
+    connectGuarded(&dialogs_, FirstValue, &QPushButton::clicked, this,
+                   &TListWindow::FirstValueClick);
+    connectGuarded(&dialogs_, LastValue, &QPushButton::clicked, this, &TListWindow::LastValueClick);
+    connectGuarded(&dialogs_, LastPage, &QPushButton::clicked, this, &TListWindow::LastPageClick);
+    connectGuarded(&dialogs_, NextPage, &QPushButton::clicked, this, &TListWindow::NextPageClick);
+    connectGuarded(&dialogs_, LastLine, &QPushButton::clicked, this, &TListWindow::LastLineClick);
+    connectGuarded(&dialogs_, NextLine, &QPushButton::clicked, this, &TListWindow::NextLineClick);
+    connectGuarded(&dialogs_, PosBtn, &QPushButton::clicked, this, &TListWindow::PosBtnClick);
+    connectGuarded(&dialogs_, AutoLabel, &QPushButton::clicked, this, &TListWindow::AutoLabelClick);
     connect(ListPos, &QLineEdit::textChanged, this, &TListWindow::ListPosChange);
     connect(PrintBegin, &QLineEdit::textChanged, this, &TListWindow::PrintChange);
     connect(PrintEnd, &QLineEdit::textChanged, this, &TListWindow::PrintChange);
-    connect(PrintBtn, &QPushButton::clicked, this, &TListWindow::PrintBtnClick);
+    connectGuarded(&dialogs_, PrintBtn, &QPushButton::clicked, this, &TListWindow::PrintBtnClick);
 }
 
 void TListWindow::FormCreate() {
