@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
+#include "ui/Widgets.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -46,14 +47,6 @@ QLabel* statusPanel(QWidget* parent, const QRect& geometry, Qt::Alignment alignm
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(alignment | Qt::AlignVCenter);
     panel->setIndent(4);
-    return panel;
-}
-
-QFrame* raisedPanel(QWidget* parent, const QRect& geometry) {
-    auto* panel = new QFrame(parent);
-    panel->setGeometry(geometry);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(1);
     return panel;
 }
 
@@ -143,7 +136,7 @@ void TMainWindow::buildControls() {
     Client->setFixedSize(420, 400);
     setCentralWidget(Client);
 
-    Panel1 = raisedPanel(Client, QRect(0, 0, 420, 51));
+    Panel1 = ui::raisedPanel(Client, QRect(0, 0, 420, 51));
     ExitButton = toolButton(5, QStringLiteral("Exit"));
     DigitalButton = toolButton(57, QStringLiteral("Digital - Display"));
     AnalogButton = toolButton(99, QStringLiteral("Analog - Display"));
@@ -177,7 +170,7 @@ void TMainWindow::buildControls() {
     FunkLabel->setFont(ui::arialPixels(27, true));
     FunkLabel->setAlignment(Qt::AlignCenter);
 
-    PanelCom = raisedPanel(Client, QRect(317, 120, 97, 51));
+    PanelCom = ui::raisedPanel(Client, QRect(317, 120, 97, 51));
     TxDOff = label(PanelCom, QRect(20, 8, 15, 15));
     TxDOn = label(PanelCom, QRect(20, 8, 15, 15));
     TxDOn->hide();
@@ -186,12 +179,12 @@ void TMainWindow::buildControls() {
     RxDOn = label(PanelCom, QRect(58, 8, 15, 15));
     RxDOn->hide();
     label(PanelCom, QRect(50, 26, 32, 18), QStringLiteral("RxD"))->setAlignment(Qt::AlignCenter);
-    PanelNotAck = raisedPanel(Client, QRect(317, 120, 97, 51));
+    PanelNotAck = ui::raisedPanel(Client, QRect(317, 120, 97, 51));
     BitmapNotAck = label(PanelNotAck, QRect(2, 2, 93, 47));
     BitmapNotAck->setAlignment(Qt::AlignCenter);
     PanelNotAck->hide();
 
-    Panel5 = raisedPanel(Client, QRect(4, 176, 187, 179));
+    Panel5 = ui::raisedPanel(Client, QRect(4, 176, 187, 179));
     RelDeltaGroup = new QGroupBox(QStringLiteral("Relative Delta:"), Panel5);
     RelDeltaGroup->setGeometry(5, 4, 177, 58);
     RelDeltaLabel = valueLabel(RelDeltaGroup, QRect(4, 18, 169, 34), QStringLiteral("0"));

@@ -2,6 +2,7 @@
 
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
+#include "ui/Widgets.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,12 +18,6 @@ QFont valueFont() {
     font.setPointSize(50);
     font.setBold(true);
     return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 // A picture over the unit box that hides the caption beneath it.
@@ -58,7 +53,7 @@ TDigitalWindow::TDigitalWindow(const Measurement& measurement, QWidget* parent)
     Panel1->setBackgroundRole(QPalette::Button);
     Panel1->setAutoFillBackground(true);
     Panel1->setForegroundRole(QPalette::WindowText);
-    setTextColour(Panel1, Qt::blue);
+    ui::setTextColour(Panel1, Qt::blue);
     Image15 = unitPicture(Panel1, Pictures::Picture::DegreeCelsius);
     Image16 = unitPicture(Panel1, Pictures::Picture::DegreeFahrenheit);
 

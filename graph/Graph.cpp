@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,33 +30,10 @@ namespace {
 
 using Pictures::Picture;
 
-const QString ErrorText = QStringLiteral("Temp File Error !!!");
 const QColor Lime(0, 255, 0);
 const QColor Red(255, 0, 0);
 const QColor LampOutline(128, 128, 128);
 const QColor CaptionBlue(0, 0, 255);
-
-QFrame* panel(QWidget* parent, const QRect& geometry) {
-    auto* p = new QFrame(parent);
-    p->setGeometry(geometry);
-    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setLineWidth(1);
-    return p;
-}
-
-QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(geometry);
-    return line;
-}
-
-void setTextColour(QWidget* w, const QColor& colour) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    w->setPalette(palette);
-}
 
 QLabel* caption(QWidget* parent, int x, int y, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -69,7 +47,7 @@ QLabel* blueCaption(QWidget* parent, int x, int y, const QString& text, QFont fo
     font.setUnderline(true);
     auto* l = new QLabel(text, parent);
     l->setFont(font);
-    setTextColour(l, CaptionBlue);
+    ui::setTextColour(l, CaptionBlue);
     l->move(x, y);
     l->adjustSize();
     return l;
@@ -91,11 +69,7 @@ QPushButton* button(QWidget* parent, const QRect& geometry, const QString& text)
 }
 
 QPushButton* pictureButton(QWidget* parent, int x, Picture which, const QString& hint) {
-    auto* b = button(parent, QRect(x, 47, 25, 25), QString());
-    b->setIcon(Pictures::icon(which, QSize(16, 16)));
-    b->setIconSize(QSize(16, 16));
-    b->setToolTip(hint);
-    return b;
+    return ui::pictureButton(parent, QRect(x, 47, 25, 25), which, hint);
 }
 
 QPushButton* captionButton(QWidget* parent, int x, const QString& text, const QString& hint) {
@@ -195,7 +169,7 @@ void TGraphWindow::buildControls() {
     QFont bold = plain;
     bold.setBold(true);
 
-    Panel1 = panel(this, QRect(100, 6, 455, 43));
+    Panel1 = ui::raisedPanel(this, QRect(100, 6, 455, 43));
     CursorBox = new QCheckBox(QStringLiteral("Cursor On/Off"), Panel1);
     CursorBox->move(12, 13);
     CursorBox->adjustSize();
@@ -203,8 +177,8 @@ void TGraphWindow::buildControls() {
     CursorValue = valueLabel(Panel1, 190, 13, 109, Qt::AlignLeft, plain);
     TimeCaption = blueCaption(Panel1, 318, 13, QStringLiteral("Time:"), bold);
     CursorTime = valueLabel(Panel1, 362, 13, 85, Qt::AlignLeft, plain);
-    bevel(Panel1, QRect(128, 4, 2, 35), QFrame::VLine);
-    bevel(Panel1, QRect(310, 4, 2, 35), QFrame::VLine);
+    ui::bevel(Panel1, QRect(128, 4, 2, 35), QFrame::VLine);
+    ui::bevel(Panel1, QRect(310, 4, 2, 35), QFrame::VLine);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Vertical:"), this);
     GroupBox1->setGeometry(486, 60, 125, 197);
@@ -219,7 +193,7 @@ void TGraphWindow::buildControls() {
     RangeFakt->setGeometry(8, 122, 99, 24);
     for (const FactorChoice& choice : factorChoices())
         RangeFakt->addItem(choice.itemText);
-    bevel(GroupBox1, QRect(10, 154, 105, 2), QFrame::HLine);
+    ui::bevel(GroupBox1, QRect(10, 154, 105, 2), QFrame::HLine);
     AutoVertLed = new GraphShape(GroupBox1);
     AutoVertLed->setGeometry(10, 162, 16, 31);
     AutoVertBtn = button(GroupBox1, QRect(26, 162, 85, 31), QStringLiteral("Auto"));
@@ -241,16 +215,16 @@ void TGraphWindow::buildControls() {
     LastValue = pictureButton(GroupBox2, 132, Picture::LastValue, QStringLiteral("Last value"));
     MagnKleiner = captionButton(GroupBox2, 268, QStringLiteral("-"), QStringLiteral("Magn Higher"));
     MagnGroesser = captionButton(GroupBox2, 292, QStringLiteral("+"), QStringLiteral("Magn Lower"));
-    bevel(GroupBox2, QRect(174, 14, 2, 64), QFrame::VLine);
-    bevel(GroupBox2, QRect(242, 14, 2, 64), QFrame::VLine);
+    ui::bevel(GroupBox2, QRect(174, 14, 2, 64), QFrame::VLine);
+    ui::bevel(GroupBox2, QRect(242, 14, 2, 64), QFrame::VLine);
 
     const QFont panel2Font = ui::arialPixels(16, true);
-    Panel2 = panel(this, QRect(370, 370, 241, 77));
+    Panel2 = ui::raisedPanel(this, QRect(370, 370, 241, 77));
     TimeDivCaption = blueCaption(Panel2, 11, 12, QStringLiteral("Time/DIV:"), panel2Font);
     AktValueCaption = blueCaption(Panel2, 8, 49, QStringLiteral("Act-Value:"), panel2Font);
     Time_Div_Label = valueLabel(Panel2, 91, 12, 131, Qt::AlignLeft, panel2Font);
     AktValue_Label = valueLabel(Panel2, 95, 49, 126, Qt::AlignLeft, panel2Font);
-    bevel(Panel2, QRect(8, 40, 225, 2), QFrame::HLine);
+    ui::bevel(Panel2, QRect(8, 40, 225, 2), QFrame::HLine);
 
     ResetBtn = new QToolButton(this);
     ResetBtn->setGeometry(561, 6, 49, 55);
@@ -259,14 +233,14 @@ void TGraphWindow::buildControls() {
     ResetBtn->setIcon(Pictures::icon(Picture::Reset, QSize(24, 24)));
     ResetBtn->setIconSize(QSize(24, 24));
 
-    Panel4 = panel(this, QRect(486, 260, 125, 41));
+    Panel4 = ui::raisedPanel(this, QRect(486, 260, 125, 41));
     PrintButton = button(Panel4, QRect(18, 4, 89, 33), QStringLiteral("Print"));
     PrintButton->setIcon(Pictures::icon(Picture::Print, QSize(16, 16)));
 
-    Panel3 = panel(this, QRect(486, 304, 125, 63));
+    Panel3 = ui::raisedPanel(this, QRect(486, 304, 125, 63));
     FileLoad = button(Panel3, QRect(18, 4, 89, 33), QStringLiteral("File Load"));
     FileNameLabel = valueLabel(Panel3, 5, 43, 115, Qt::AlignHCenter, plain);
-    setTextColour(FileNameLabel, CaptionBlue);
+    ui::setTextColour(FileNameLabel, CaptionBlue);
 
     connect(PaintBox, &GraphPaintBox::mouseDown, this, &TGraphWindow::PaintBoxMouseDown);
     connect(PaintBox, &GraphPaintBox::mouseMove, this, &TGraphWindow::PaintBoxMouseMove);
@@ -452,7 +426,7 @@ void TGraphWindow::DrawTrace() {
                                                 view_.vertFactor(), view_.vertSpan()));
     PaintBox->update();
     if (fill.readFailed)
-        reportStoreError();
+        storeError_.report();
 }
 
 void TGraphWindow::ShowCursorReadout() {
@@ -602,19 +576,4 @@ void TGraphWindow::showTimePerDivision() {
 
 void TGraphWindow::showCursorLine() {
     PaintBox->setCursorLine(view_.cursorOn(), view_.cursorX());
-}
-
-void TGraphWindow::reportStoreError() {
-    // Shown after the drawing, never inside it: the drawing may run within a reading's
-    // processing or a paint. One box at a time, however many drawings fail meanwhile.
-    if (errorPending_)
-        return;
-    errorPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            sources_.dialogs.message(ErrorText, MessageIcon::Error, MessageButtons::Ok);
-            errorPending_ = false;
-        },
-        Qt::QueuedConnection);
 }

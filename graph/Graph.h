@@ -2,6 +2,7 @@
 
 #include "graph/GraphPaint.h"
 #include "graph/GraphView.h"
+#include "ui/StoreErrorBox.h"
 
 #include <QColor>
 #include <QImage>
@@ -220,12 +221,11 @@ private:
     void repaintWindow();
     void repaintPlot();
     bool loadingFile() const;
-    void reportStoreError();
 
     GraphSources sources_;
     GraphView view_;
     ViewTable ViewSamples;
     int lastTraceCount_ = 0;
     ScaleCaptions captions_;
-    bool errorPending_ = false;
+    StoreErrorBox storeError_{this, sources_.dialogs};
 };

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
+#include "ui/Widgets.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -20,7 +21,6 @@ namespace {
 
 using Pictures::Picture;
 
-const QString ErrorText = QStringLiteral("Temp File Error !!!");
 constexpr int ClientWidth = 445;
 constexpr int EditLength = 8;
 // Where the controls on the right begin; row texts never reach them.
@@ -34,28 +34,11 @@ QLabel* label(QWidget* parent, int x, int y, const QString& text) {
     return l;
 }
 
-QFrame* verticalLine(QWidget* parent, const QRect& geometry) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(geometry);
-    return line;
-}
-
 QLineEdit* edit(QWidget* parent, const QRect& geometry, const QString& text) {
     auto* e = new QLineEdit(text, parent);
     e->setGeometry(geometry);
     e->setMaxLength(EditLength);
     return e;
-}
-
-QPushButton* pictureButton(QWidget* parent, int x, int y, Picture which, const QString& hint) {
-    auto* button = new QPushButton(parent);
-    button->setGeometry(x, y, 30, 30);
-    button->setIcon(Pictures::icon(which, QSize(16, 16)));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(hint);
-    return button;
 }
 
 } // namespace
@@ -100,7 +83,7 @@ void TListWindow::buildControls() {
     FuncCaption = label(CaptionBand, 289, 6, QStringLiteral("Func:"));
 
     for (std::size_t i = 0; i < ColumnLines.size(); ++i)
-        ColumnLines[i] = verticalLine(this, QRect(ColumnLineX[i], 0, 2, height()));
+        ColumnLines[i] = ui::bevel(this, QRect(ColumnLineX[i], 0, 2, height()), QFrame::VLine);
 
     CounterGroup = new QGroupBox(this);
     CounterGroup->setGeometry(338, 0, 107, 57);
@@ -115,19 +98,19 @@ void TListWindow::buildControls() {
 
     NavigationGroup = new QGroupBox(this);
     NavigationGroup->setGeometry(340, 56, 103, 193);
-    FirstValue =
-        pictureButton(NavigationGroup, 12, 16, Picture::FirstValue, QStringLiteral("First value"));
-    LastValue =
-        pictureButton(NavigationGroup, 64, 16, Picture::LastValue, QStringLiteral("Last value"));
-    LastPage =
-        pictureButton(NavigationGroup, 12, 46, Picture::LastPage, QStringLiteral("Previous page"));
-    NextPage =
-        pictureButton(NavigationGroup, 64, 46, Picture::NextPage, QStringLiteral("Next page"));
-    LastLine =
-        pictureButton(NavigationGroup, 12, 76, Picture::LastLine, QStringLiteral("Previous line"));
-    NextLine =
-        pictureButton(NavigationGroup, 64, 76, Picture::NextLine, QStringLiteral("Next line"));
-    NavigationLine = verticalLine(NavigationGroup, QRect(52, 16, 2, 90));
+    FirstValue = ui::pictureButton(NavigationGroup, QRect(12, 16, 30, 30), Picture::FirstValue,
+                                   QStringLiteral("First value"));
+    LastValue = ui::pictureButton(NavigationGroup, QRect(64, 16, 30, 30), Picture::LastValue,
+                                  QStringLiteral("Last value"));
+    LastPage = ui::pictureButton(NavigationGroup, QRect(12, 46, 30, 30), Picture::LastPage,
+                                 QStringLiteral("Previous page"));
+    NextPage = ui::pictureButton(NavigationGroup, QRect(64, 46, 30, 30), Picture::NextPage,
+                                 QStringLiteral("Next page"));
+    LastLine = ui::pictureButton(NavigationGroup, QRect(12, 76, 30, 30), Picture::LastLine,
+                                 QStringLiteral("Previous line"));
+    NextLine = ui::pictureButton(NavigationGroup, QRect(64, 76, 30, 30), Picture::NextLine,
+                                 QStringLiteral("Next line"));
+    NavigationLine = ui::bevel(NavigationGroup, QRect(52, 16, 2, 90), QFrame::VLine);
     ListPos = edit(NavigationGroup, QRect(9, 116, 88, 23), QString());
     PosBtn = new QPushButton(QStringLiteral("Pos"), NavigationGroup);
     PosBtn->setGeometry(9, 139, 88, 17);
@@ -208,7 +191,7 @@ void TListWindow::FormPaint(QPainter& canvas) {
         canvas.drawText(listlayout::FunctionX, baseline, row.record.FunctionCode);
     }
     if (page.readFailed)
-        reportStoreError();
+        storeError_.report();
 }
 
 void TListWindow::UpdateList() {
@@ -304,19 +287,4 @@ void TListWindow::showMode() {
 
 void TListWindow::redrawRows() {
     update(ListRect);
-}
-
-void TListWindow::reportStoreError() {
-    // Shown once the repaint is over: a modal box inside a paint event would run the event loop
-    // in the middle of painting. One box at a time, however many repaints fail meanwhile.
-    if (errorPending_)
-        return;
-    errorPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            dialogs_.message(ErrorText, MessageIcon::Error, MessageButtons::Ok);
-            errorPending_ = false;
-        },
-        Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "list/ListView.h"
+#include "ui/StoreErrorBox.h"
 
 #include <QFont>
 #include <QRect>
@@ -103,7 +104,6 @@ private:
     void buildControls();
     void showMode();
     void redrawRows();
-    void reportStoreError();
 
     const SampleTables& tables_;
     const SampleStore& store_;
@@ -111,5 +111,5 @@ private:
     ListView view_;
     QRect ListRect;
     QFont rowFont_;
-    bool errorPending_ = false;
+    StoreErrorBox storeError_{this, dialogs_};
 };
