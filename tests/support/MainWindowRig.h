@@ -15,9 +15,10 @@
 
 #include <memory>
 
-// A main window over fakes in a program folder of its own. The test drives the ticks itself:
-// the window's timer never fires on its own because the test runs no event loop meanwhile.
-struct MainWindowRig {
+// The fakes of every service outside the process and a program folder of their own, with the
+// meter driven by the test. The test drives the ticks itself: the main window's timer never
+// fires on its own because the test runs no event loop meanwhile.
+struct FakePlatformRig {
     QTemporaryDir dir;
     FakeDialogs dialogs;
     FakeClock clock;
@@ -25,13 +26,9 @@ struct MainWindowRig {
     FakeHelp help;
     FakeSerialDevice serial;
     Platform platform{dialogs, clock, beeper, help, serial};
-    std::unique_ptr<TMainWindow> window;
-    TSetupWindow setup;
-    TSampleTimeWindow sampleTime;
-    TInfoBox info;
-    TTempWindow temp;
+    TMainWindow* driven = nullptr; // the main window the ticks go to
 
-    explicit MainWindowRig(const QByteArray& ini = QByteArray()) {
+    explicit FakePlatformRig(const QByteArray& ini = QByteArray()) {
         if (!ini.isNull())
             writeIni(ini);
     }
@@ -46,16 +43,10 @@ struct MainWindowRig {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    TMainWindow& start() {
-        window = std::make_unique<TMainWindow>(platform, dir.path());
-        window->setDialogs(&setup, &sampleTime, &info, &temp);
-        return *window;
-    }
-
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             clock.advance(50);
-            window->TimerSampleTimer();
+            driven->TimerSampleTimer();
         }
     }
     // Ticks until the next request goes out.
@@ -76,13 +67,31 @@ struct MainWindowRig {
     QString startRecording(const QString& name = QStringLiteral("run.dat")) {
         const QString path = dir.filePath(name);
         dialogs.chooseFile(path);
-        window->Name_MClick();
-        window->Start_MClick();
+        driven->Name_MClick();
+        driven->Start_MClick();
         return path;
     }
     // One whole reading: request, reply, processed.
     void reading(const QByteArray& line) {
         tickUntilRequest();
         reply(line + '\r');
+    }
+};
+
+// A main window with its dialogs, made by start().
+struct MainWindowRig : FakePlatformRig {
+    std::unique_ptr<TMainWindow> window;
+    TSetupWindow setup;
+    TSampleTimeWindow sampleTime;
+    TInfoBox info;
+    TTempWindow temp;
+
+    using FakePlatformRig::FakePlatformRig;
+
+    TMainWindow& start() {
+        window = std::make_unique<TMainWindow>(platform, dir.path());
+        window->setDialogs(&setup, &sampleTime, &info, &temp);
+        driven = window.get();
+        return *window;
     }
 };
