@@ -105,6 +105,8 @@ private slots:
     void autoTakesTheReadingExactly();
     void temperaturePictures();
     void resets();
+    void runningAverageOverALongRun_data();
+    void runningAverageOverALongRun();
     void forgottenFunctionRestarts();
 };
 
@@ -488,6 +490,30 @@ void TestStatistics::resets() {
     statistics.resetMin(r.m, r.displayUnit);
     QCOMPARE(statistics.minValue(), 0.0);
     QCOMPARE(statistics.display().MinLabel, QStringLiteral("0.000 V"));
+}
+
+void TestStatistics::runningAverageOverALongRun_data() {
+    QTest::addColumn<int>("last");         // readings 1, 2, ... last (in mV)
+    QTest::addColumn<int>("restartAfter"); // the average is reset after this reading; 0: never
+    QTest::addColumn<QString>("average");
+
+    QTest::newRow("1 to 10") << 10 << 0 << "5.500 mV";
+    QTest::newRow("1 to 100") << 100 << 0 << "50.50 mV";
+    QTest::newRow("1 to 100, restarted after 50") << 100 << 50 << "75.50 mV";
+}
+
+void TestStatistics::runningAverageOverALongRun() {
+    QFETCH(int, last);
+    QFETCH(int, restartAfter);
+    QFETCH(QString, average);
+
+    Statistics statistics;
+    for (int n = 1; n <= last; ++n) {
+        feed(statistics, QStringLiteral("DC %1 mV").arg(n));
+        if (n == restartAfter)
+            statistics.resetAverage();
+    }
+    QCOMPARE(statistics.display().AveLabel, average);
 }
 
 void TestStatistics::forgottenFunctionRestarts() {
