@@ -9,6 +9,7 @@
 #include "acquisition/SerCommLink.h"
 #include "core/Statistics.h"
 #include "ui/Views.h"
+#include "platform/FileLocations.h"
 #include "platform/Platform.h"
 
 #include <QMainWindow>
@@ -38,7 +39,9 @@ class TMainWindow : public QMainWindow, private PollingIndicators, private Offse
 public:
     // `programDir` holds TORVIK.INI and DATA.TMP. The dialogs are the program's single instances,
     // created after this window.
-    TMainWindow(Platform& platform, QString programDir, QWidget* parent = nullptr);
+    TMainWindow(Platform& platform, const QString& programDir, QWidget* parent = nullptr);
+    // The settings and the sample store where `files` puts them.
+    TMainWindow(Platform& platform, FileLocations files, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
     void setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime, TInfoBox* info,
@@ -234,7 +237,7 @@ private:
     void showOffsetError(const QString& message) override;
 
     Platform& platform_;
-    QString programDir_;
+    FileLocations files_;
 
     TSerComm SerComm;
     SerCommLink link_;

@@ -18,11 +18,10 @@
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLocations.h"
 #include "platform/HelpEngine.h"
 #include "platform/QtSerialDevice.h"
 #include "platform/TerminationSignals.h"
-
-#include <QDir>
 
 #include <memory>
 
@@ -32,17 +31,17 @@ int main(int argc, char** argv) {
     Application::setApplicationName(QStringLiteral("TORVIK"));
     Application::setWindowIcon(Pictures::programIcon());
 
-    const QString programDir = QCoreApplication::applicationDirPath();
+    const FileLocations files = FileLocations::forProgram(QCoreApplication::applicationDirPath());
     QtDialogs dialogs;
     SystemClock clock;
     SystemBeeper beeper;
     BrowserHelpEngine help;
-    QtSerialDevice serial(QDir(programDir).filePath(QStringLiteral("TORVIK.INI")));
+    QtSerialDevice serial(files.iniPath, files.defaultsIniPath);
     Platform platform{dialogs, clock, beeper, help, serial};
     app.setErrorBox(&dialogs);
 
     // The eleven windows, created once in this order; each lives until the program ends.
-    TMainWindow MainWindow(platform, programDir);
+    TMainWindow MainWindow(platform, files);
     dialogs.setParent(&MainWindow);
     TDigitalWindow DigitalWindow(MainWindow.measurement());
     TAnalogWindow AnalogWindow(MainWindow.measurement());
