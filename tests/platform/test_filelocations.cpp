@@ -11,7 +11,7 @@ class TestFileLocations : public QObject {
 private slots:
     void choosesTheFolders_data();
     void choosesTheFolders();
-    void aWritableProgramFolderAsksNoMore();
+    void aFolderOfOnesOwnKeepsTheFiles();
     void makesMissingFoldersForTheUserAlone();
 };
 
@@ -109,7 +109,7 @@ void TestFileLocations::choosesTheFolders() {
         QCOMPARE(dir, programDir);
 }
 
-void TestFileLocations::aWritableProgramFolderAsksNoMore() {
+void TestFileLocations::aFolderOfOnesOwnKeepsTheFiles() {
     QTemporaryDir dir;
     const FileLocations files = FileLocations::forProgram(dir.path());
     QCOMPARE(files.iniPath, dir.filePath("TORVIK.INI"));
