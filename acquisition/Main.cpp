@@ -67,11 +67,13 @@ QLabel* unitPicture(QWidget* parent, const QLabel* over) {
 
 } // namespace
 
-TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent)
-    : QMainWindow(parent), platform_(platform), programDir_(std::move(programDir)),
-      SerComm(platform.serial), link_(SerComm),
-      cycle_(link_, *this, platform.clock,
-             [this](const QByteArray& line) { handOverReply(line); }) {
+TMainWindow::TMainWindow(Platform& platform, const QString& programDir, QWidget* parent)
+    : TMainWindow(platform, FileLocations::inFolder(programDir), parent) {}
+
+TMainWindow::TMainWindow(Platform& platform, FileLocations files, QWidget* parent)
+    : QMainWindow(parent), platform_(platform), files_(std::move(files)), SerComm(platform.serial),
+      link_(SerComm), cycle_(link_, *this, platform.clock,
+                             [this](const QByteArray& line) { handOverReply(line); }) {
     setWindowTitle(QStringLiteral("Zorvan"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -113,7 +115,7 @@ void TMainWindow::setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime,
 }
 
 QString TMainWindow::sampleStorePath() const {
-    return QDir(programDir_).filePath(QStringLiteral("DATA.TMP"));
+    return QDir(files_.sampleStoreDir).filePath(SampleStore::FileName);
 }
 
 QPrinter& TMainWindow::printer() {
@@ -360,8 +362,8 @@ void TMainWindow::FormCreate() {
     QLocale::setDefault(QLocale::c());
     showTimePanel();
 
-    IniPath = QDir(programDir_).filePath(QStringLiteral("TORVIK.INI"));
-    const IniFile settings(IniPath);
+    IniPath = files_.iniPath;
+    const IniFile settings(IniPath, files_.defaultsIniPath);
     PortNumber = settings.readInteger(SettingsSection, QStringLiteral("ComPort"), -1);
     Celsius = settings.readInteger(SettingsSection, QStringLiteral("Celsius"), 1) != 0;
 
@@ -391,6 +393,7 @@ void TMainWindow::openConfiguredPort() {
 void TMainWindow::createSampleStore() {
     for (;;) {
         try {
+            makeFolderFor(sampleStorePath());
             store_.create(sampleStorePath());
             return;
         } catch (const InOutError&) {
@@ -676,6 +679,7 @@ void TMainWindow::Temp_MClick() {
 }
 
 void TMainWindow::writeSetting(const QString& key, int value) {
+    makeFolderFor(IniPath);
     IniFile(IniPath).writeInteger(SettingsSection, key, value);
 }
 

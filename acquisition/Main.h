@@ -8,6 +8,7 @@
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "core/Statistics.h"
+#include "platform/FileLocations.h"
 #include "platform/Platform.h"
 #include "ui/Views.h"
 
@@ -41,7 +42,9 @@ class TMainWindow : public QMainWindow,
 public:
     // `programDir` holds TORVIK.INI and DATA.TMP. The dialogs are the program's single instances,
     // created after this window.
-    TMainWindow(Platform& platform, QString programDir, QWidget* parent = nullptr);
+    TMainWindow(Platform& platform, const QString& programDir, QWidget* parent = nullptr);
+    // The settings and the sample store where `files` puts them.
+    TMainWindow(Platform& platform, FileLocations files, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
     void setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime, TInfoBox* info,
@@ -238,7 +241,7 @@ private:
     void showOffsetError(const QString& message) override;
 
     Platform& platform_;
-    QString programDir_;
+    FileLocations files_;
 
     TSerComm SerComm;
     SerCommLink link_;

@@ -3,12 +3,11 @@
 #include "platform/Dialogs.h"
 #include "print/PrintService.h"
 
-Program::Program(Platform& platform, const QString& programDir,
+Program::Program(Platform& platform, const FileLocations& files,
                  const PrintServiceMaker& makePrinter)
-    : platform_(platform), MainWindow(platform, programDir),
-      DigitalWindow(MainWindow.measurement()), AnalogWindow(MainWindow.measurement()),
-      SetupWindow(&MainWindow), SampleTimeWindow(&MainWindow), InfoBox(&MainWindow),
-      TempWindow(&MainWindow),
+    : platform_(platform), MainWindow(platform, files), DigitalWindow(MainWindow.measurement()),
+      AnalogWindow(MainWindow.measurement()), SetupWindow(&MainWindow),
+      SampleTimeWindow(&MainWindow), InfoBox(&MainWindow), TempWindow(&MainWindow),
       ListWindow(MainWindow.sampleTables(), MainWindow.sampleStore(), platform.dialogs),
       GraphWindow(graphSources()), PrintWindow(&MainWindow), LoadWindow(&MainWindow),
       printService_(makePrinter(MainWindow.printer())),

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+struct FileLocations;
 class PrintService;
 class QPrinter;
 
@@ -33,7 +34,7 @@ public:
     // Makes the printing service over the printer Printer Setup chooses.
     using PrintServiceMaker = std::function<std::unique_ptr<PrintService>(QPrinter& printer)>;
 
-    Program(Platform& platform, const QString& programDir, const PrintServiceMaker& makePrinter);
+    Program(Platform& platform, const FileLocations& files, const PrintServiceMaker& makePrinter);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

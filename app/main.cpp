@@ -3,13 +3,12 @@
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLocations.h"
 #include "platform/HelpEngine.h"
 #include "platform/QtSerialDevice.h"
 #include "platform/TerminationSignals.h"
 #include "print/PrintSpool.h"
 #include "ui/Pictures.h"
-
-#include <QDir>
 
 int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources); // the built-in help lives in the acquisition library
@@ -17,16 +16,16 @@ int main(int argc, char** argv) {
     Application::setApplicationName(QStringLiteral("TORVIK"));
     Application::setWindowIcon(Pictures::programIcon());
 
-    const QString programDir = QCoreApplication::applicationDirPath();
+    const FileLocations files = FileLocations::forProgram(QCoreApplication::applicationDirPath());
     QtDialogs dialogs;
     SystemClock clock;
     SystemBeeper beeper;
     BrowserHelpEngine help;
-    QtSerialDevice serial(QDir(programDir).filePath(QStringLiteral("TORVIK.INI")));
+    QtSerialDevice serial(files.iniPath, files.defaultsIniPath);
     Platform platform{dialogs, clock, beeper, help, serial};
     app.setErrorBox(&dialogs);
 
-    Program program(platform, programDir,
+    Program program(platform, files,
                     [](QPrinter& printer) { return std::make_unique<QtPrintService>(printer); });
     dialogs.setParent(&program.MainWindow);
 

@@ -11,12 +11,19 @@ BrowserHelpEngine::~BrowserHelpEngine() {
 }
 
 QString BrowserHelpEngine::locate(const QString& helpFile) {
+    return locate(helpFile, QCoreApplication::applicationDirPath());
+}
+
+QString BrowserHelpEngine::locate(const QString& helpFile, const QString& programDir) {
     const QFileInfo named(helpFile);
     if (named.isAbsolute())
         return named.exists() ? helpFile : QString();
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(helpFile);
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
+    const QDir dir(programDir);
+    for (const QString& candidate :
+         {dir.filePath(helpFile), dir.filePath(QStringLiteral("../share/torvik/") + helpFile)}) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
     const QString builtIn = QStringLiteral(":/help/") + named.fileName();
     return QFileInfo::exists(builtIn) ? builtIn : QString();
 }

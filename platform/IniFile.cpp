@@ -29,12 +29,8 @@ bool same(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
-
-QStringList IniFile::readLines() const {
-    QFile file(path_);
+QStringList readLines(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QStringList lines;
@@ -44,18 +40,32 @@ QStringList IniFile::readLines() const {
     return lines;
 }
 
-QString IniFile::readString(const QString& section, const QString& key,
-                            const QString& fallback) const {
+// The value of the key in the file; a null string when the file has no such key.
+QString find(const QString& path, const QString& section, const QString& key) {
     bool inSection = false;
-    for (const QString& line : readLines()) {
+    for (const QString& line : readLines(path)) {
         const QString trimmed = line.trimmed();
         if (isSectionLine(trimmed)) {
             inSection = same(sectionName(trimmed), section);
         } else if (inSection && same(keyOf(line), key)) {
-            return trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
+            const QString value = trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
+            return value.isNull() ? QStringLiteral("") : value;
         }
     }
-    return fallback;
+    return QString();
+}
+
+} // namespace
+
+IniFile::IniFile(QString path, QString defaultsPath)
+    : path_(std::move(path)), defaultsPath_(std::move(defaultsPath)) {}
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& fallback) const {
+    QString value = find(path_, section, key);
+    if (value.isNull() && !defaultsPath_.isEmpty())
+        value = find(defaultsPath_, section, key);
+    return value.isNull() ? fallback : value;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int fallback) const {
@@ -65,7 +75,7 @@ int IniFile::readInteger(const QString& section, const QString& key, int fallbac
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines();
+    QStringList lines = readLines(path_);
     const QString entry = key + QLatin1Char('=') + value;
 
     int sectionStart = -1;

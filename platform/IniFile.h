@@ -5,9 +5,12 @@
 
 // A settings file of sections and "key=value" lines. Keys and sections match regardless of case,
 // as such files always have; writing keeps every other line of the file as it was.
+//
+// A file of defaults, when given, answers for every key the file itself lacks; it is never
+// written. A user's own settings file thus starts out as the one beside the program.
 class IniFile {
 public:
-    explicit IniFile(QString path);
+    explicit IniFile(QString path, QString defaultsPath = QString());
 
     const QString& path() const { return path_; }
 
@@ -20,7 +23,6 @@ public:
     void writeInteger(const QString& section, const QString& key, int value);
 
 private:
-    QStringList readLines() const;
-
     QString path_;
+    QString defaultsPath_;
 };

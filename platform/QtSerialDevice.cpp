@@ -358,7 +358,8 @@ private:
     bool transmitLow = false;
 };
 
-QtSerialDevice::QtSerialDevice(QString iniPath) : iniPath_(std::move(iniPath)) {}
+QtSerialDevice::QtSerialDevice(QString iniPath, QString defaultsIniPath)
+    : iniPath_(std::move(iniPath)), defaultsIniPath_(std::move(defaultsIniPath)) {}
 
 QtSerialDevice::~QtSerialDevice() = default;
 
@@ -371,8 +372,9 @@ QString QtSerialDevice::devicePathFor(int comNumber) const {
     if (comNumber < 1)
         return {};
     const QString key = QStringLiteral("COM%1").arg(comNumber);
-    const QString mapped =
-        IniFile(iniPath_).readString(QStringLiteral("Ports"), key, QString()).trimmed();
+    const QString mapped = IniFile(iniPath_, defaultsIniPath_)
+                               .readString(QStringLiteral("Ports"), key, QString())
+                               .trimmed();
     if (!mapped.isEmpty())
         return mapped;
 #ifdef Q_OS_WIN

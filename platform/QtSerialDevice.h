@@ -6,15 +6,15 @@
 #include <memory>
 
 // The serial ports of the system through QSerialPort. "COMn:" is the device named by key "COMn"
-// of section "Ports" in the settings file (COM1=/dev/ttyUSB0), else /dev/ttyS(n-1) on Unix and
-// COMn on Windows.
+// of section "Ports" in the settings file (COM1=/dev/ttyUSB0), or in its file of defaults when it
+// lacks the key, else /dev/ttyS(n-1) on Unix and COMn on Windows.
 //
 // A device that goes away while open (adapter unplugged, the other side of a pseudo-terminal
 // closed) is closed at its first error; its id stays valid, reads bring nothing, and each write
 // tries to open the same device again with the line settings it had.
 class QtSerialDevice : public SerialDevice {
 public:
-    explicit QtSerialDevice(QString iniPath);
+    explicit QtSerialDevice(QString iniPath, QString defaultsIniPath = QString());
     ~QtSerialDevice() override;
 
     qint16 openComm(const QString& identifier, quint16 inQueue, quint16 outQueue) override;
@@ -42,6 +42,7 @@ private:
     Port* port(qint16 id) const;
 
     QString iniPath_;
+    QString defaultsIniPath_;
     std::map<qint16, std::unique_ptr<Port>> ports_;
     QString lastOpenFailureDetail_;
 };

@@ -15,6 +15,7 @@ private slots:
     void writingKeepsEveryOtherLine();
     void writingCreatesTheFileAndTheSection();
     void unwritableFileIsReported();
+    void defaultsAnswerForMissingKeysAndAreNeverWritten();
 };
 
 namespace {
@@ -79,6 +80,27 @@ void TestIniFile::unwritableFileIsReported() {
     } catch (const InOutError& e) {
         QVERIFY(e.message().contains("TORVIK.INI"));
     }
+}
+
+void TestIniFile::defaultsAnswerForMissingKeysAndAreNeverWritten() {
+    QTemporaryDir program;
+    QTemporaryDir user;
+    const QByteArray defaults = "[DEFAULT]\nComPort=2\nCelsius=0\n[Ports]\nCOM2=/dev/ttyUSB0\n";
+    const QString defaultsPath = write(program, defaults);
+    IniFile ini(user.filePath("TORVIK.INI"), defaultsPath);
+    QCOMPARE(ini.readInteger("DEFAULT", "ComPort", -1), 2);
+    QCOMPARE(ini.readString("ports", "com2", ""), QString("/dev/ttyUSB0"));
+
+    ini.writeInteger("DEFAULT", "ComPort", 3);
+    QCOMPARE(contents(ini.path()), QByteArray("[DEFAULT]\nComPort=3\n"));
+    QCOMPARE(contents(defaultsPath), defaults);
+    QCOMPARE(ini.readInteger("DEFAULT", "ComPort", -1), 3);
+    QCOMPARE(ini.readInteger("DEFAULT", "Celsius", 1), 0);
+
+    // A key the user's file has wins even when its value is empty or bad.
+    write(user, "[DEFAULT]\nComPort=\nCelsius=x\n");
+    QCOMPARE(ini.readString("DEFAULT", "ComPort", "none"), QString(""));
+    QCOMPARE(ini.readInteger("DEFAULT", "Celsius", 1), 1);
 }
 
 TORVIK_TEST_MAIN(TestIniFile)

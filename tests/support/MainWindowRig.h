@@ -88,8 +88,10 @@ struct MainWindowRig : FakePlatformRig {
 
     using FakePlatformRig::FakePlatformRig;
 
-    TMainWindow& start() {
-        window = std::make_unique<TMainWindow>(platform, dir.path());
+    TMainWindow& start() { return start(FileLocations::inFolder(dir.path())); }
+    // The settings and the store where `files` says, as for a program installed for all users.
+    TMainWindow& start(const FileLocations& files) {
+        window = std::make_unique<TMainWindow>(platform, files);
         window->setDialogs(&setup, &sampleTime, &info, &temp);
         driven = window.get();
         return *window;

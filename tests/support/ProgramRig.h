@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Program.h"
+#include "platform/FileLocations.h"
 #include "support/FakePrintService.h"
 #include "support/MainWindowRig.h"
 
@@ -14,11 +15,12 @@ struct ProgramRig : FakePlatformRig {
     std::unique_ptr<Program> program;
 
     ProgramRig() : FakePlatformRig("[DEFAULT]\nComPort=1\n") {
-        program = std::make_unique<Program>(platform, dir.path(), [this](QPrinter&) {
-            auto fake = std::make_unique<FakePrintService>();
-            printer = fake.get();
-            return fake;
-        });
+        program = std::make_unique<Program>(platform, FileLocations::inFolder(dir.path()),
+                                            [this](QPrinter&) {
+                                                auto fake = std::make_unique<FakePrintService>();
+                                                printer = fake.get();
+                                                return fake;
+                                            });
         driven = &program->MainWindow;
     }
 
