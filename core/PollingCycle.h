@@ -70,5 +70,6 @@ private:
     bool replyReceived_ = true;
     int waitTicks_ = 0;
     int ackLimit_ = 80;
-    QByteArray rxBuffer_; // at most RxCapacity characters, carriage return included
+    QByteArray rxBuffer_;   // at most RxCapacity characters and the carriage return
+    bool overlong_ = false; // the awaited reply ran past RxCapacity characters
 };

@@ -20,6 +20,7 @@ private slots:
     void portZeroFailsSilently();
     void fahrenheitFromTheSettings();
     void showsTheReplyOfThePolledMeter();
+    void aReplyOfTwentyCharactersIsStored();
     void silentMeterBeepsAndShowsTheCrossedCable();
     void transOffAndOn();
     void sampleTimeDialog();
@@ -100,6 +101,18 @@ void TestMainWindow::showsTheReplyOfThePolledMeter() {
     QCOMPARE(w.AktWertLabel->text(), QString("12.34"));
     QCOMPARE(w.Panel2->text(), QString("mV"));
     QCOMPARE(w.FunkLabel->text(), QString("DC"));
+    QVERIFY(w.pollingCycle().replyReceived());
+}
+
+void TestMainWindow::aReplyOfTwentyCharactersIsStored() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.tickUntilRequest();
+    rig.reply("DC 1.2345678901234 V");
+    rig.reply("\r");
+    QCOMPARE(w.AktWertLabel->text(), QString("1.2345678901234"));
+    QVERIFY(w.sampleStore().read(0));
+    QCOMPARE(w.sampleStore().read(0)->ReadingText, QString("1.2345678901234 V"));
     QVERIFY(w.pollingCycle().replyReceived());
 }
 
