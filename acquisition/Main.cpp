@@ -688,10 +688,10 @@ void TMainWindow::beep() {
 
 void TMainWindow::showStatistics() {
     const StatisticsDisplay& d = stats_.display();
-    MinLabel->setText(d.MinLabel);
-    MaxLabel->setText(d.MaxLabel);
-    AveLabel->setText(d.AveLabel);
-    RelDeltaLabel->setText(d.RelDeltaLabel);
+    MinLabel->setText(textBesideUnitPicture(d.MinLabel, d.MinPictures));
+    MaxLabel->setText(textBesideUnitPicture(d.MaxLabel, d.MaxPictures));
+    AveLabel->setText(textBesideUnitPicture(d.AveLabel, d.AvePictures));
+    RelDeltaLabel->setText(textBesideUnitPicture(d.RelDeltaLabel, d.RelDeltaPictures));
     RelProLabel->setText(d.RelProLabel);
     const auto show = [](const UnitPictures& p, QLabel* celsius, QLabel* fahrenheit) {
         celsius->setVisible(p.celsius);
