@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
@@ -94,6 +95,8 @@ TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent
 
     buildControls();
     buildMenus();
+    // A fixed border: the window keeps the size of its menu bar and client area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     showPictures();
     FormCreate();
 }

@@ -16,6 +16,7 @@ class TestMainWindow : public QObject {
 
 private slots:
     void firstStartInAnEmptyFolder();
+    void hasAFixedSize();
     void opensTheConfiguredPort();
     void portZeroFailsSilently();
     void fahrenheitFromTheSettings();
@@ -46,6 +47,20 @@ void TestMainWindow::firstStartInAnEmptyFolder() {
     QCOMPARE(w.windowTitle(), QString("Zorvan"));
     QVERIFY(rig.ini().isNull()); // start-up never creates the settings file
     QVERIFY(rig.dialogs.asked().isEmpty());
+}
+
+void TestMainWindow::hasAFixedSize() {
+    MainWindowRig rig;
+    TMainWindow& w = rig.start();
+    w.show();
+    const QSize shown = w.size();
+    QCOMPARE(w.minimumSize(), shown);
+    QCOMPARE(w.maximumSize(), shown);
+    w.resize(shown + QSize(200, 150));
+    QCOMPARE(w.size(), shown);
+    QCOMPARE(w.Client->size(), QSize(420, 400));
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 }
 
 void TestMainWindow::opensTheConfiguredPort() {
