@@ -1,5 +1,6 @@
 #include "acquisition/Info.h"
 
+#include "ui/Placement.h"
 #include "ui/UiStyle.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ TInfoBox::TInfoBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(298, 169);
+    ui::centreOnScreenWhenShown(*this);
     setFont(ui::arialPixels(13));
 
     ProgramIcon = new QLabel(this);

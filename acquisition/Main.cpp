@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
@@ -91,6 +92,8 @@ TMainWindow::TMainWindow(Platform& platform, FileLocations files, QWidget* paren
 
     buildControls();
     buildMenus();
+    // A fixed border: the window keeps the size of its menu bar and client area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     showPictures();
     FormCreate();
 }
@@ -704,10 +707,10 @@ void TMainWindow::beep() {
 
 void TMainWindow::showStatistics() {
     const StatisticsDisplay& d = stats_.display();
-    MinLabel->setText(d.MinLabel);
-    MaxLabel->setText(d.MaxLabel);
-    AveLabel->setText(d.AveLabel);
-    RelDeltaLabel->setText(d.RelDeltaLabel);
+    MinLabel->setText(textBesideUnitPicture(d.MinLabel, d.MinPictures));
+    MaxLabel->setText(textBesideUnitPicture(d.MaxLabel, d.MaxPictures));
+    AveLabel->setText(textBesideUnitPicture(d.AveLabel, d.AvePictures));
+    RelDeltaLabel->setText(textBesideUnitPicture(d.RelDeltaLabel, d.RelDeltaPictures));
     RelProLabel->setText(d.RelProLabel);
     const auto show = [](const UnitPictures& p, QLabel* celsius, QLabel* fahrenheit) {
         celsius->setVisible(p.celsius);

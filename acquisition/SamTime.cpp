@@ -1,6 +1,7 @@
 #include "acquisition/SamTime.h"
 
 #include "core/Reply.h"
+#include "ui/Placement.h"
 #include "ui/UiStyle.h"
 
 #include <QLabel>
@@ -47,6 +48,7 @@ TSampleTimeWindow::TSampleTimeWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(254, 129);
+    ui::centreOnScreenWhenShown(*this);
     setFont(ui::arialPixels(13));
 
     TimeLabel = new QLabel(QStringLiteral("Sample - Time:"), this);

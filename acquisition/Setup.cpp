@@ -1,5 +1,6 @@
 #include "acquisition/Setup.h"
 
+#include "ui/Placement.h"
 #include "ui/UiStyle.h"
 
 #include <QButtonGroup>
@@ -13,6 +14,7 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(233, 217);
+    ui::centreOnScreenWhenShown(*this);
     setFont(ui::arialPixels(13));
 
     HeadLabel = new QLabel(QStringLiteral("COM - PORT:"), this);

@@ -1,5 +1,6 @@
 #include "acquisition/Temp.h"
 
+#include "ui/Placement.h"
 #include "ui/UiStyle.h"
 
 #include <QGroupBox>
@@ -12,6 +13,7 @@ TTempWindow::TTempWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(233, 165);
+    ui::centreOnScreenWhenShown(*this);
     setFont(ui::arialPixels(13));
 
     HeadLabel = new QLabel(QStringLiteral("Temp Set:"), this);

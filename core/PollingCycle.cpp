@@ -5,7 +5,7 @@
 PollingCycle::PollingCycle(PollingLink& link, PollingIndicators& indicators, const Clock& clock,
                            HandOver handOver)
     : link_(link), indicators_(indicators), clock_(clock), handOver_(std::move(handOver)) {
-    rxBuffer_.reserve(RxCapacity);
+    rxBuffer_.reserve(RxCapacity + 1);
 }
 
 void PollingCycle::start() {
@@ -14,6 +14,7 @@ void PollingCycle::start() {
     replyReceived_ = true;
     waitTicks_ = 0;
     rxBuffer_.clear();
+    overlong_ = false;
 }
 
 void PollingCycle::restartPeriod() {
@@ -43,6 +44,7 @@ void PollingCycle::tick() {
     replyReceived_ = false;
     waitTicks_ = 0;
     rxBuffer_.clear();
+    overlong_ = false;
     link_.write(Request);
 }
 
@@ -52,10 +54,17 @@ void PollingCycle::receive() {
     if (count <= 0 || replyReceived_)
         return;
 
-    // The bytes up to the first zero byte; a reply longer than the buffer keeps its first
-    // characters, so its carriage return is lost and the request times out as a bad reply.
-    for (int i = 0; i < count && scratch[i] != 0 && rxBuffer_.size() < RxCapacity; ++i)
-        rxBuffer_.append(scratch[i]);
+    // The bytes up to the first zero byte. A full buffer still takes the carriage return that
+    // ends a reply of exactly RxCapacity characters; anything else there makes the reply too
+    // long, it keeps its first characters and stays open until the request times out.
+    for (int i = 0; i < count && scratch[i] != 0; ++i) {
+        if (rxBuffer_.size() < RxCapacity)
+            rxBuffer_.append(scratch[i]);
+        else if (scratch[i] == '\r' && rxBuffer_.size() == RxCapacity && !overlong_)
+            rxBuffer_.append(scratch[i]);
+        else
+            overlong_ = true;
+    }
 
     if (rxBuffer_.size() == 1)
         indicators_.setTransmitLamp(false);

@@ -70,5 +70,6 @@ private:
     qint64 nextTime_ = 0;
     bool replyReceived_ = true;
     int waitTicks_ = 0;
-    QByteArray rxBuffer_; // at most RxCapacity characters, carriage return included
+    QByteArray rxBuffer_;   // at most RxCapacity characters and the carriage return
+    bool overlong_ = false; // the awaited reply ran past RxCapacity characters
 };

@@ -113,6 +113,18 @@ QString formatRelativePercent(double value, double reference) {
     return percentNumber((value - reference) * 100 / reference) + QStringLiteral(" %");
 }
 
+QString textBesideUnitPicture(const QString& label, const UnitPictures& pictures) {
+    const QString* unit = pictures.celsius      ? &CelsiusUnitText
+                          : pictures.fahrenheit ? &FahrenheitUnitText
+                                                : nullptr;
+    if (!unit || !label.endsWith(*unit))
+        return label;
+    QString text = label.chopped(unit->size());
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 void showTemperaturePictures(UnitPictures& pictures, const Measurement& m) {
     if (m.FunctionCode != QLatin1String("TEMP")) {
         pictures = UnitPictures{};

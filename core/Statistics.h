@@ -25,6 +25,11 @@ struct UnitPictures {
     }
 };
 
+// The text of a statistics label whose degree picture is shown: the picture stands for the
+// temperature unit text, so that text is dropped from the end ("77.00 `F" gives "77.00", a prefix
+// stays: "50.00 m`C" gives "50.00 m"). Without a picture, or for another unit, the text as it is.
+QString textBesideUnitPicture(const QString& label, const UnitPictures& pictures);
+
 // A temperature shows the picture of its unit (an unknown unit text leaves them as they are); any
 // other function hides both.
 void showTemperaturePictures(UnitPictures& pictures, const Measurement& m);

@@ -13,9 +13,12 @@ namespace {
 const QSize ClientSize(439, 136);
 const QPoint ValueTopLeft(30, 25);
 
-QFont valueFont() {
+// The value ends a little short of the unit box.
+constexpr int ValueRoomRight = 222;
+
+QFont valueFont(int pointSize = ValuePointSize) {
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(50);
+    font.setPointSize(pointSize);
     font.setBold(true);
     return font;
 }
@@ -37,6 +40,13 @@ void setVisibleIfChanged(QWidget* widget, bool visible) {
 }
 
 } // namespace
+
+int digitalValuePointSize(int roomPixels, const std::function<int(int pointSize)>& widthAt) {
+    int size = ValuePointSize;
+    while (size > MinValuePointSize && widthAt(size) > roomPixels)
+        --size;
+    return size;
+}
 
 TDigitalWindow::TDigitalWindow(const Measurement& measurement, QWidget* parent)
     : QWidget(parent, Qt::Window), m_(measurement) {
@@ -74,7 +84,11 @@ void TDigitalWindow::UpdateDigital() {
 
 void TDigitalWindow::FormPaint() {
     QPainter painter(this);
-    painter.setFont(valueFont());
+    const int size =
+        digitalValuePointSize(ValueRoomRight - ValueTopLeft.x(), [this](int pointSize) {
+            return QFontMetrics(valueFont(pointSize), this).horizontalAdvance(m_.ValueText);
+        });
+    painter.setFont(valueFont(size));
     painter.setPen(Qt::blue);
     painter.drawText(ValueTopLeft + QPoint(0, painter.fontMetrics().ascent()), m_.ValueText);
     painter.end();

@@ -5,7 +5,17 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+
+// The point size of the value: the window's 50 points, or for a value too wide for the room left
+// of the unit box the largest smaller size at which it fits, so no digit is hidden under the box
+// (at least MinValuePointSize, which any reply fits). `widthAt` gives the value's width in pixels
+// at a point size.
+constexpr int ValuePointSize = 50;
+constexpr int MinValuePointSize = 8;
+int digitalValuePointSize(int roomPixels, const std::function<int(int pointSize)>& widthAt);
 
 // The current reading in large blue characters, with its unit or degree picture beside it.
 class TDigitalWindow : public QWidget {

@@ -1,5 +1,7 @@
 #include "graph/Load.h"
 
+#include "ui/Placement.h"
+
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -9,6 +11,7 @@ TLoadWindow::TLoadWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(224, 81);
+    ui::centreOnScreenWhenShown(*this);
     QFont system;
     system.setPixelSize(13);
     system.setBold(true);

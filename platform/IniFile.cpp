@@ -6,6 +6,10 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 bool isSectionLine(const QString& trimmed) {
@@ -53,6 +57,55 @@ QString find(const QString& path, const QString& section, const QString& key) {
         }
     }
     return QString();
+}
+
+// Unbuffered, so that a short write (a full disk) shows here and not after the file is in place;
+// the write is repeated until it is done or fails with the reason.
+bool writeAll(QFileDevice& file, const char* data, qint64 count) {
+    while (count > 0) {
+        const qint64 written = file.write(data, count);
+        if (written <= 0)
+            return false;
+        data += written;
+        count -= written;
+    }
+    return true;
+}
+
+// Rewrites an existing file through its own handle, for a folder that cannot take a temporary
+// file beside it (a program installed read-only with a writable settings file). The part beyond
+// the old end is written first, so a full disk leaves the old settings whole; the rest only
+// overwrites bytes the file already has. Should that fail, the old bytes are put back. Returns
+// the error, empty on success.
+QString writeInPlace(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    const QByteArray old = file.readAll();
+    const qint64 oldSize = old.size();
+    const qint64 newSize = content.size();
+    if (file.error() != QFileDevice::NoError || file.size() != oldSize)
+        return file.errorString();
+
+    const auto writeAt = [&file](qint64 at, const char* data, qint64 count) {
+        return file.seek(at) && writeAll(file, data, count);
+    };
+    if (newSize > oldSize && !writeAt(oldSize, content.constData() + oldSize, newSize - oldSize)) {
+        const QString error = file.errorString();
+        file.resize(oldSize);
+        return error;
+    }
+    QString error;
+    if (!writeAt(0, content.constData(), std::min(oldSize, newSize)) || !file.resize(newSize))
+        error = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        error = qt_error_string(errno);
+    if (!error.isEmpty()) {
+        if (writeAt(0, old.constData(), oldSize))
+            file.resize(oldSize);
+        ::fsync(file.handle());
+    }
+    return error;
 }
 
 } // namespace
@@ -109,18 +162,28 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         }
     }
 
-    // Written to a temporary file and renamed, so a full disk never leaves half a settings file.
-    QSaveFile file(path_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QTextStream out(&file);
+    QByteArray content;
+    {
+        QTextStream out(&content);
         for (const QString& line : lines)
             out << line << '\n';
-        out.flush();
-        if (file.commit())
-            return;
     }
-    throw InOutError(
-        QStringLiteral("Cannot write the settings file %1: %2").arg(path_, file.errorString()));
+
+    // Written to a temporary file and renamed, so a full disk never leaves half a settings file.
+    QSaveFile file(path_);
+    QString error;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (writeAll(file, content.constData(), content.size()) && file.commit())
+            return;
+        error = file.errorString();
+    } else if (QFile::exists(path_)) {
+        error = writeInPlace(path_, content);
+        if (error.isEmpty())
+            return;
+    } else {
+        error = file.errorString();
+    }
+    throw InOutError(QStringLiteral("Cannot write the settings file %1: %2").arg(path_, error));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

@@ -112,28 +112,39 @@ void drawDegree(QPainter& p, QSizeF size, QChar letter) {
     const qreal w = size.width();
     const qreal h = size.height();
     QFont font(QStringLiteral("Arial"));
-    font.setBold(h <= 40); // thin strokes vanish in the small boxes
+    const bool small = h <= 40;
+    font.setBold(small); // thin strokes vanish in the small boxes
     font.setPixelSize(100);
     const qreal cap = QFontMetricsF(font).capHeight();
     QPainterPath glyph;
     glyph.addText(0, 0, font, QString(letter));
 
+    // A ring drawn with the letter's stroke closes up in the small boxes and reads as a dot, so
+    // there it is larger, thinner and on whole pixels, which keeps its hole open at 1x.
+    const qreal ringShare = small ? 0.5 : 0.42;
     // The letter's capitals fill 72 % of the height, less if the box is too narrow.
     qreal k = 0.72 * h / cap;
     const auto widthAt = [&](qreal scale) {
-        return scale * (0.42 * cap + 0.08 * 100 + glyph.boundingRect().right());
+        return scale * (ringShare * cap + 0.08 * 100 + glyph.boundingRect().right());
     };
     k = std::min(k, k * 0.95 * w / widthAt(k));
 
     const qreal capHeight = k * cap;
-    const qreal ring = 0.42 * capHeight;
-    const qreal stroke = k * (font.bold() ? 13.0 : 9.0);
-    const qreal left = (w - widthAt(k)) / 2;
+    qreal ring = ringShare * capHeight;
+    qreal stroke = k * (font.bold() ? 13.0 : 9.0);
+    qreal left = (w - widthAt(k)) / 2;
     const qreal top = (h - capHeight) / 2;
+    qreal ringTop = top;
+    if (small) {
+        stroke = std::max<qreal>(1, std::round(std::min(stroke, ring / 4.5)));
+        ring = std::round(ring);
+        left = std::round(left);
+        ringTop = std::round(top);
+    }
 
     p.setPen(pen(Blue, stroke));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(left + stroke / 2, top + stroke / 2, ring - stroke, ring - stroke));
+    p.drawEllipse(QRectF(left + stroke / 2, ringTop + stroke / 2, ring - stroke, ring - stroke));
 
     p.translate(left + ring + k * 8, top + capHeight);
     p.scale(k, k);

@@ -269,7 +269,9 @@ void TestMainRecording::statisticsFollowTheReadings() {
     });
     w.Temp_MClick();
     rig.reading("TEMP 25.0 ^C");
-    QCOMPARE(w.MinLabel->text(), QString("77.00 `F"));
+    QCOMPARE(w.MinLabel->text(), QString("77.00"));
+    for (const QLabel* pictured : {w.MaxLabel, w.AveLabel, w.RelDeltaLabel})
+        QVERIFY2(!pictured->text().contains(QLatin1Char('`')), qPrintable(pictured->text()));
     QVERIFY(!w.Image7->isHidden() && w.Image8->isHidden());
     QVERIFY(!w.Image9->isHidden() && !w.Image12->isHidden() && !w.Image6->isHidden());
 }

@@ -16,10 +16,12 @@ class TestMainWindow : public QObject {
 
 private slots:
     void firstStartInAnEmptyFolder();
+    void hasAFixedSize();
     void opensTheConfiguredPort();
     void portZeroFailsSilently();
     void fahrenheitFromTheSettings();
     void showsTheReplyOfThePolledMeter();
+    void aReplyOfTwentyCharactersIsStored();
     void silentMeterBeepsAndShowsTheCrossedCable();
     void transOffAndOn();
     void sampleTimeDialog();
@@ -45,6 +47,20 @@ void TestMainWindow::firstStartInAnEmptyFolder() {
     QCOMPARE(w.windowTitle(), QString("Zorvan"));
     QVERIFY(rig.ini().isNull()); // start-up never creates the settings file
     QVERIFY(rig.dialogs.asked().isEmpty());
+}
+
+void TestMainWindow::hasAFixedSize() {
+    MainWindowRig rig;
+    TMainWindow& w = rig.start();
+    w.show();
+    const QSize shown = w.size();
+    QCOMPARE(w.minimumSize(), shown);
+    QCOMPARE(w.maximumSize(), shown);
+    w.resize(shown + QSize(200, 150));
+    QCOMPARE(w.size(), shown);
+    QCOMPARE(w.Client->size(), QSize(420, 400));
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 }
 
 void TestMainWindow::opensTheConfiguredPort() {
@@ -100,6 +116,18 @@ void TestMainWindow::showsTheReplyOfThePolledMeter() {
     QCOMPARE(w.AktWertLabel->text(), QString("12.34"));
     QCOMPARE(w.Panel2->text(), QString("mV"));
     QCOMPARE(w.FunkLabel->text(), QString("DC"));
+    QVERIFY(w.pollingCycle().replyReceived());
+}
+
+void TestMainWindow::aReplyOfTwentyCharactersIsStored() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.tickUntilRequest();
+    rig.reply("DC 1.2345678901234 V");
+    rig.reply("\r");
+    QCOMPARE(w.AktWertLabel->text(), QString("1.2345678901234"));
+    QVERIFY(w.sampleStore().read(0));
+    QCOMPARE(w.sampleStore().read(0)->ReadingText, QString("1.2345678901234 V"));
     QVERIFY(w.pollingCycle().replyReceived());
 }
 

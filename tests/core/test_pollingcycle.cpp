@@ -88,7 +88,10 @@ private slots:
     void lampsFollowTheLengthOfTheReply();
     void bytesAfterTheCarriageReturnAreDropped();
     void strayBytesBetweenRepliesAreNotAReading();
+    void aReplyFillingTheBufferIsHandedOver_data();
+    void aReplyFillingTheBufferIsHandedOver();
     void anOverlongReplyNeverOverflowsTheBuffer();
+    void aReplyOneCharacterTooLongStaysOpen();
     void closedPortDoesNothing();
     void staleInputIsDiscardedBeforeEachRequest();
 };
@@ -203,6 +206,26 @@ void TestPollingCycle::strayBytesBetweenRepliesAreNotAReading() {
     QCOMPARE(rig.lines, QList<QByteArray>{"DC 2.0 V"});
 }
 
+void TestPollingCycle::aReplyFillingTheBufferIsHandedOver_data() {
+    QTest::addColumn<QList<QByteArray>>("reads");
+    const QByteArray full("DC 1.2345678901234 V");
+    QTest::newRow("carriage return alone") << QList<QByteArray>{full, "\r"};
+    QTest::newRow("carriage return with the tail")
+        << QList<QByteArray>{"DC 1.2345", "678901234 V\r"};
+    QTest::newRow("bytes after the carriage return") << QList<QByteArray>{full, "\rDC 1.0 V"};
+}
+
+void TestPollingCycle::aReplyFillingTheBufferIsHandedOver() {
+    QFETCH(QList<QByteArray>, reads);
+    Rig rig;
+    rig.ticksUntilRequest();
+    for (const QByteArray& bytes : reads)
+        rig.arrive(bytes);
+    QCOMPARE(rig.lines, QList<QByteArray>{"DC 1.2345678901234 V"});
+    QVERIFY(rig.cycle.replyReceived());
+    QVERIFY(!rig.lamps.rx);
+}
+
 void TestPollingCycle::anOverlongReplyNeverOverflowsTheBuffer() {
     Rig rig;
     rig.ticksUntilRequest();
@@ -215,6 +238,16 @@ void TestPollingCycle::anOverlongReplyNeverOverflowsTheBuffer() {
     QCOMPARE(rig.ticksUntilRequest(), 81);
     rig.arrive("DC 1.0 V\r");
     QCOMPARE(rig.lines, QList<QByteArray>{"DC 1.0 V"});
+}
+
+void TestPollingCycle::aReplyOneCharacterTooLongStaysOpen() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    rig.arrive("DC 1.23456789012345 ");
+    rig.arrive("V\r");
+    QVERIFY(rig.lines.isEmpty());
+    QVERIFY(!rig.cycle.replyReceived());
+    QCOMPARE(rig.cycle.rxBuffer(), QByteArray("DC 1.23456789012345 "));
 }
 
 void TestPollingCycle::closedPortDoesNothing() {

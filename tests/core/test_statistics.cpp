@@ -104,6 +104,8 @@ private slots:
     void clearedLetterLeavesTheBareNumber();
     void autoTakesTheReadingExactly();
     void temperaturePictures();
+    void unitPictureReplacesTheUnitText_data();
+    void unitPictureReplacesTheUnitText();
     void resets();
     void runningAverageOverALongRun_data();
     void runningAverageOverALongRun();
@@ -464,6 +466,27 @@ void TestStatistics::temperaturePictures() {
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("C C F C"));
     feed(statistics, QStringLiteral("DC 1 V"));
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("- - - -"));
+}
+
+void TestStatistics::unitPictureReplacesTheUnitText_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("celsius");
+    QTest::addColumn<bool>("fahrenheit");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Fahrenheit") << "77.00 `F" << false << true << "77.00";
+    QTest::newRow("Celsius") << "-25.00 `C" << true << false << "-25.00";
+    QTest::newRow("prefix stays") << "50.00 m`C" << true << false << "50.00 m";
+    QTest::newRow("no picture") << "77.00 `F" << false << false << "77.00 `F";
+    QTest::newRow("other unit under a picture") << "300.0 K" << true << false << "300.0 K";
+    QTest::newRow("the other degree unit") << "25.00 `C" << false << true << "25.00 `C";
+    QTest::newRow("restart text") << "0" << true << false << "0";
+}
+
+void TestStatistics::unitPictureReplacesTheUnitText() {
+    QFETCH(QString, label);
+    QFETCH(bool, celsius);
+    QFETCH(bool, fahrenheit);
+    QTEST(textBesideUnitPicture(label, UnitPictures{celsius, fahrenheit}), "shown");
 }
 
 void TestStatistics::resets() {

@@ -12,9 +12,9 @@ namespace {
 // Where the value is drawn, left of the unit box.
 const QRect ValueArea(0, 0, 224, 136);
 
-QFont valueFont() {
+QFont valueFont(int pointSize = 50) {
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(50);
+    font.setPointSize(pointSize);
     font.setBold(true);
     return font;
 }
@@ -32,6 +32,10 @@ private slots:
     void unitBoxFollowsTheReading();
     void overloadIsDrawnAtItsPlace();
     void emptyValueDrawsNothing();
+    void valueSizeFitsTheRoom_data();
+    void valueSizeFitsTheRoom();
+    void aWideValueIsDrawnWholeLeftOfTheUnitBox_data();
+    void aWideValueIsDrawnWholeLeftOfTheUnitBox();
     void resizingMovesAndScalesNothing();
     void showingAgainDrawsTheCurrentReading();
 };
@@ -160,6 +164,77 @@ void TestDigitalWindow::emptyValueDrawsNothing() {
     window.UpdateDigital();
     const QImage image = rendered(window);
     QVERIFY(inkBounds(image, image.rect(), isBlue).isEmpty());
+}
+
+void TestDigitalWindow::valueSizeFitsTheRoom_data() {
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<int>("size");
+    // A text as wide as 0.6 of the point size for each character, in a room of 194 pixels.
+    QTest::newRow("five characters keep 50 points") << 5 << 50;
+    QTest::newRow("six characters just fit at 53, so 50") << 6 << 50;
+    QTest::newRow("seven characters") << 7 << 46;
+    QTest::newRow("eight characters") << 8 << 40;
+    QTest::newRow("never below the smallest size") << 200 << MinValuePointSize;
+    QTest::newRow("nothing to draw") << 0 << 50;
+}
+
+void TestDigitalWindow::valueSizeFitsTheRoom() {
+    QFETCH(int, characters);
+    QList<int> asked;
+    const int size = digitalValuePointSize(194, [&](int points) {
+        asked << points;
+        return characters * points * 6 / 10;
+    });
+    QTEST(size, "size");
+    QCOMPARE(asked.first(), 50);
+    QVERIFY(asked.size() <= 50 - MinValuePointSize + 1);
+}
+
+void TestDigitalWindow::aWideValueIsDrawnWholeLeftOfTheUnitBox_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("shrunk");
+    QTest::newRow("1200 degC in Fahrenheit") << "2192.0" << FahrenheitUnitText << true;
+    QTest::newRow("negative with a decimal") << "-1234.5"
+                                             << "mV" << true;
+    QTest::newRow("twenty-character reply") << "1.2345678901234"
+                                            << "V" << true;
+    QTest::newRow("a usual reading keeps its size") << "-1.234"
+                                                    << "V" << false;
+}
+
+void TestDigitalWindow::aWideValueIsDrawnWholeLeftOfTheUnitBox() {
+    QFETCH(QString, value);
+    QFETCH(QString, unit);
+    QFETCH(bool, shrunk);
+    Measurement m = reading(unit == FahrenheitUnitText ? "TEMP" : "DC", value, unit);
+    TDigitalWindow window(m);
+    showExposed(window);
+    window.UpdateDigital();
+
+    const QImage image = rendered(window);
+    const QRect ink = inkBounds(image, ValueArea, isBlue);
+    // All of the value shows, and it ends before the unit box.
+    QVERIFY2(ink.right() < 222, qPrintable(QString::number(ink.right())));
+    const QFontMetrics full(valueFont());
+    const QRect fullGlyphs = full.tightBoundingRect(value);
+    if (!shrunk) {
+        QVERIFY2(qAbs(ink.width() - fullGlyphs.width()) <= 2,
+                 qPrintable(QString::number(ink.width())));
+        return;
+    }
+    QVERIFY(30 + fullGlyphs.right() > 223); // at 50 points it would run under the box
+    const int size = digitalValuePointSize(
+        192, [&](int points) { return QFontMetrics(valueFont(points)).horizontalAdvance(value); });
+    QVERIFY(size < 50);
+    const QRect glyphs = QFontMetrics(valueFont(size)).tightBoundingRect(value);
+    QVERIFY2(qAbs(ink.width() - glyphs.width()) <= 2,
+             qPrintable(QStringLiteral("%1 drawn, %2 at %3 points")
+                            .arg(ink.width())
+                            .arg(glyphs.width())
+                            .arg(size)));
+    // The top-left corner of the value stays where the window draws it.
+    QVERIFY2(qAbs(ink.left() - (30 + glyphs.left())) <= 2, qPrintable(QString::number(ink.left())));
 }
 
 void TestDigitalWindow::resizingMovesAndScalesNothing() {

@@ -26,6 +26,47 @@ bool borderIsClear(const QImage& image) {
     return true;
 }
 
+// The bounding box of the largest clear region that does not reach the image's border: a hole
+// enclosed by ink. Empty if there is none.
+QRect largestHole(const QImage& image) {
+    const int w = image.width();
+    const int h = image.height();
+    const auto clear = [&](int x, int y) { return qAlpha(image.pixel(x, y)) < 64; };
+    QVector<bool> seen(w * h, false);
+    QRect largest;
+    int largestArea = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[y0 * w + x0] || !clear(x0, y0))
+                continue;
+            QVector<QPoint> todo{{x0, y0}};
+            seen[y0 * w + x0] = true;
+            QRect bounds;
+            int area = 0;
+            bool open = false;
+            while (!todo.isEmpty()) {
+                const QPoint p = todo.takeLast();
+                bounds |= QRect(p, QSize(1, 1));
+                ++area;
+                open |= p.x() == 0 || p.y() == 0 || p.x() == w - 1 || p.y() == h - 1;
+                for (const QPoint& d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h)
+                        continue;
+                    if (seen[n.y() * w + n.x()] || !clear(n.x(), n.y()))
+                        continue;
+                    seen[n.y() * w + n.x()] = true;
+                    todo << n;
+                }
+            }
+            if (!open && area > largestArea) {
+                largestArea = area;
+                largest = bounds;
+            }
+        }
+    return largest;
+}
+
 QRgb at(const QImage& image, int x, int y) {
     return image.pixel(x, y);
 }
@@ -42,6 +83,8 @@ private slots:
     void edgesFallOnWholePixels();
     void degreePicturesFitTheirBoxes_data();
     void degreePicturesFitTheirBoxes();
+    void degreeRingHasAnOpenHole_data();
+    void degreeRingHasAnOpenHole();
     void lampsAreDarkOrBright();
     void iconsCarryBothRatios();
     void nothingForAnEmptySize();
@@ -174,6 +217,36 @@ void TestPictures::degreePicturesFitTheirBoxes() {
         }
     // Ring and letter together cover a fair part of the box.
     QVERIFY(blue > image.width() * image.height() / 12);
+}
+
+void TestPictures::degreeRingHasAnOpenHole_data() {
+    QTest::addColumn<Picture>("picture");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("dpr");
+    for (const QSize& size : {QSize(41, 31), QSize(49, 25), QSize(49, 40), QSize(82, 65)})
+        for (qreal dpr : {1.0, 2.0}) {
+            const QByteArray tag = QByteArray::number(size.width()) + "x" +
+                                   QByteArray::number(size.height()) + " at " +
+                                   QByteArray::number(dpr) + "x";
+            QTest::newRow("C " + tag) << Picture::DegreeCelsius << size << dpr;
+            QTest::newRow("F " + tag) << Picture::DegreeFahrenheit << size << dpr;
+        }
+}
+
+// A ring whose hole closes up reads as a dot ("•C"): the hole must be open and wide enough to
+// see, in the upper left, before the letter.
+void TestPictures::degreeRingHasAnOpenHole() {
+    QFETCH(Picture, picture);
+    QFETCH(QSize, size);
+    QFETCH(qreal, dpr);
+    const QImage image = Pictures::image(picture, size, dpr);
+    const QRect hole = largestHole(image);
+    QVERIFY2(!hole.isEmpty(), "no hole inside the ring");
+    const int seen = qCeil(3 * dpr);
+    QVERIFY2(hole.width() >= seen && hole.height() >= seen,
+             qPrintable(QStringLiteral("hole %1 x %2").arg(hole.width()).arg(hole.height())));
+    QVERIFY(hole.right() < image.width() / 2);
+    QVERIFY(hole.bottom() < image.height() / 2);
 }
 
 void TestPictures::lampsAreDarkOrBright() {
