@@ -46,6 +46,52 @@ void appendNumber(QByteArray& out, qint64 n) {
     out += QByteArray::number(n);
 }
 
+// As parseReal decides, without its regular expression: this runs for every row.
+bool isNumberText(const QString& text) {
+    int i = 0;
+    const int n = int(text.size());
+    const auto digits = [&] {
+        const int from = i;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    int mantissa = digits();
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == n;
+}
+
+bool needsQuotes(const QString& field) {
+    for (const QChar c : field) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
+            c == QLatin1Char('\n'))
+            return true;
+    }
+    return false;
+}
+
+void appendField(QByteArray& out, const QString& field) {
+    if (!needsQuotes(field)) {
+        out += field.toUtf8();
+        return;
+    }
+    out += CsvRows::quoted(field);
+}
+
 } // namespace
 
 QByteArray CsvRows::header() {
@@ -78,7 +124,7 @@ QString CsvRows::baseUnitOf(const QString& unitText) {
 
 QByteArray CsvRows::quoted(const QString& field) {
     QByteArray utf8 = field.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\r') && !utf8.contains('\n'))
+    if (!needsQuotes(field))
         return utf8;
     utf8.replace("\"", "\"\"");
     return '"' + utf8 + '"';
@@ -94,29 +140,29 @@ void CsvRows::append(qint64 index, const SampleRecord& record, QByteArray& out) 
     out += ',';
     const int second = secondOfDay(record.TimeText);
     if (second >= 0) {
-        if (previousSecond_ >= 0 && second < previousSecond_ - SecondsPerHour)
+        if (previousSecond_ >= 0 && second < previousSecond_ - SecondsPerHour) {
             date_ = date_.addDays(1);
-        previousSecond_ = second;
-        if (date_.isValid()) {
-            out += date_.toString(Qt::ISODate).toLatin1();
-            out += 'T';
+            datePrefix_.clear();
         }
+        previousSecond_ = second;
+        if (datePrefix_.isEmpty() && date_.isValid())
+            datePrefix_ = date_.toString(Qt::ISODate).toLatin1() + 'T';
+        out += datePrefix_;
         out += record.TimeText.toLatin1();
     }
     out += ',';
-    double ignored = 0;
     // A text that is no number ("OL", a damaged reading) has no value, not the 0 stored for it.
-    if (!overload && parseReal(valueText, ignored))
+    if (!overload && isNumberText(valueText))
         out += QByteArray::number(record.Value, 'g', 12);
     out += ',';
-    out += quoted(baseUnitOf(unitText));
+    appendField(out, baseUnitOf(unitText));
     out += ',';
     if (overload)
         out += "OL";
     else
-        out += quoted((valueText + QLatin1Char(' ') + shownUnit(unitText)).trimmed());
+        appendField(out, (valueText + QLatin1Char(' ') + shownUnit(unitText)).trimmed());
     out += ',';
-    out += quoted(record.FunctionCode);
+    appendField(out, record.FunctionCode);
     out += "\r\n";
 }
 

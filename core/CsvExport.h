@@ -38,6 +38,7 @@ public:
 
 private:
     QDate date_;
+    QByteArray datePrefix_;   // "yyyy-mm-ddT" of date_
     int previousSecond_ = -1; // of the day, of the last sample with a readable time
 };
 
