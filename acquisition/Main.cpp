@@ -1,18 +1,20 @@
 #include "acquisition/Main.h"
 
 #include "acquisition/Info.h"
-#include "ui/Pictures.h"
-#include "core/Reply.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
-#include "ui/UiStyle.h"
+#include "core/CsvExport.h"
+#include "core/Reply.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
+#include "platform/Progress.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -302,6 +304,8 @@ void TMainWindow::buildMenus() {
     }
     End_M->setCheckable(false);
     file->addSeparator();
+    ExportCsv_M = item(file, QStringLiteral("Export &CSV ..."), &TMainWindow::ExportCsv_MClick);
+    file->addSeparator();
     PrinterSetup_M =
         item(file, QStringLiteral("&Printer Setup ..."), &TMainWindow::PrinterSetup_MClick);
     file->addSeparator();
@@ -513,6 +517,8 @@ void TMainWindow::ProcessReply() {
     deriveReading(m_, Celsius, Replaying);
     // A reading converted to Fahrenheit has a new unit, and the statistics must say so.
     DisplayUnit = displayUnitOf(m_.UnitText);
+    if (tables_.lastIndex() < 0)
+        runDate_ = runStartDate(platform_.clock.today(), platform_.clock.timeOfDay(), m_.TimeText);
     storage_.store(m_, Recording, &dataFile_);
     applyTemperatureRange(m_);
     stats_.step(m_, DisplayUnit);
@@ -816,4 +822,38 @@ void TMainWindow::End_MClick() {
     Start_M->setEnabled(false);
     Pause_M->setEnabled(false);
     End_M->setEnabled(false);
+}
+
+void TMainWindow::ExportCsv_MClick() {
+    const auto fail = [this](const QString& message) {
+        platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
+    };
+    if (!store_.isOpen()) {
+        fail(QStringLiteral("There is no %1 to export: the samples were not kept.")
+                 .arg(SampleStore::FileName));
+        return;
+    }
+    FileDialogOptions options;
+    options.title = QStringLiteral("Export CSV");
+    options.filter = QStringLiteral("CSV Files (*.csv)|*.csv");
+    options.defaultSuffix = QStringLiteral("csv");
+    options.confirmOverwrite = true;
+    const QString path = platform_.dialogs.saveFileName(options);
+    if (path.isEmpty())
+        return;
+    // The export replaces the file it writes; these two must go on being written where they are.
+    const QFileInfo target(path);
+    for (const QString& own : {store_.path(), dataFile_.isOpen() ? dataFile_.path() : QString()}) {
+        if (!own.isEmpty() && target.exists() && QFileInfo(own) == target) {
+            fail(
+                QStringLiteral("Cannot export to %1: the program is writing that file.").arg(path));
+            return;
+        }
+    }
+    const std::unique_ptr<Progress> progress = platform_.dialogs.progress(options.title);
+    try {
+        CsvExport(store_, qint64(tables_.lastIndex()) + 1, runDate_).write(path, *progress);
+    } catch (const InOutError& e) {
+        fail(e.message());
+    }
 }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "acquisition/SerCommLink.h"
 #include "core/DataFile.h"
 #include "core/Measurement.h"
 #include "core/PollingCycle.h"
 #include "core/Replay.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "acquisition/SerCommLink.h"
 #include "core/Statistics.h"
-#include "ui/Views.h"
 #include "platform/Platform.h"
+#include "ui/Views.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <memory>
@@ -109,6 +110,7 @@ public:
     void Start_MClick();
     void Pause_MClick();
     void End_MClick();
+    void ExportCsv_MClick();
     void ResetMinClick();
     void ResetMaxClick();
     void ResetAveClick();
@@ -185,6 +187,7 @@ public:
     QAction* Start_M;
     QAction* Pause_M;
     QAction* End_M;
+    QAction* ExportCsv_M;
     QAction* PrinterSetup_M;
     QAction* About_M;
     QAction* Exit_M;
@@ -260,6 +263,7 @@ private:
     bool Replaying = false;
     bool LoadingFile = false;
     bool Recording = false;
+    QDate runDate_; // of sample 0 of the count, for the CSV export
     bool showingStorageError_ = false;
     std::function<bool()> printJobRunning_;
     bool shutDown_ = false;
