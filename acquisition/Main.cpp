@@ -111,6 +111,7 @@ void TMainWindow::setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime,
     infoBox_ = info;
     tempWindow_ = temp;
     if (setupWindow_) {
+        setupWindow_->setSerialDevice(&platform_.serial);
         for (int n = 1; n <= 4; ++n) {
             const QString device = platform_.serial.devicePathFor(n);
             if (!device.isEmpty())
@@ -375,10 +376,14 @@ void TMainWindow::openConfiguredPort() {
         SerComm.setComPort(static_cast<TSerComm::TComPort>(PortNumber - 1));
         SerComm.Open();
         ComPanel->setText(QStringLiteral("COM%1").arg(PortNumber));
-    } catch (const Exception&) {
+        ComPanel->setToolTip(
+            comPanelToolTip(PortNumber, platform_.serial.devicePathFor(PortNumber)));
+    } catch (const Exception& e) {
         // A configured port that cannot be opened is treated as no port: the user picks
-        // another one in the Interface dialog.
+        // another one in the Interface dialog. The panel's tooltip keeps the reason.
         SerComm.Close();
+        ComPanel->setToolTip(
+            comPanelToolTip(PortNumber, platform_.serial.devicePathFor(PortNumber), e.message()));
         PortNumber = -1;
         ComPanel->clear();
     }
@@ -641,17 +646,32 @@ void TMainWindow::ComButtonClick() {
         return;
     if (PortNumber >= 1 && PortNumber <= 4)
         setupWindow_->checkPort(PortNumber);
+    setupWindow_->RefreshBtnClick();
     if (platform_.dialogs.exec(*setupWindow_) != QDialog::Accepted)
         return;
-    const int oldPort = PortNumber;
-    if (setupWindow_->checkedPort() != 0)
-        PortNumber = setupWindow_->checkedPort();
-    if (PortNumber == oldPort)
+    const int chosen = setupWindow_->checkedPort() != 0 ? setupWindow_->checkedPort() : PortNumber;
+    const QString device = setupWindow_->chosenDevice();
+    if (chosen == PortNumber && device.isEmpty())
         return;
+    // The number stands for the picked device before it is opened, and keeps standing for it
+    // when the open fails: a busy adapter does not undo the user's choice. A mapping that cannot
+    // be written changes nothing.
+    if (!device.isEmpty()) {
+        platform_.serial.assignDevice(chosen, device);
+        setupWindow_->portButton(chosen)->setToolTip(device);
+    }
+    PortNumber = chosen;
     SerComm.Close();
     SerComm.setComPort(static_cast<TSerComm::TComPort>(PortNumber - 1));
-    SerComm.Open(); // a failure reaches the error box; the settings keep the old port
+    const QString path = platform_.serial.devicePathFor(PortNumber);
+    try {
+        SerComm.Open(); // a failure reaches the error box; the settings keep the old port
+    } catch (const Exception& e) {
+        ComPanel->setToolTip(comPanelToolTip(PortNumber, path, e.message()));
+        throw;
+    }
     ComPanel->setText(QStringLiteral("COM%1").arg(PortNumber));
+    ComPanel->setToolTip(comPanelToolTip(PortNumber, path));
     writeSetting(QStringLiteral("ComPort"), PortNumber);
 }
 

@@ -4,15 +4,17 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Setup"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(233, 217);
+    setFixedSize(689, 217);
     setFont(ui::arialPixels(13));
 
     HeadLabel = new QLabel(QStringLiteral("COM - PORT:"), this);
@@ -38,6 +40,31 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     CancelBtn->setGeometry(128, 176, 89, 26);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    DeviceLabel =
+        new QLabel(QStringLiteral("Device of the checked port (serial ports present):"), this);
+    DeviceLabel->setGeometry(241, 16, 432, 20);
+    DeviceList = new QTreeWidget(this);
+    DeviceList->setGeometry(241, 42, 432, 117);
+    DeviceList->setRootIsDecorated(false);
+    DeviceList->setSelectionMode(QAbstractItemView::SingleSelection);
+    DeviceList->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Description"),
+                                 QStringLiteral("Maker"), QStringLiteral("Serial number")});
+    DeviceList->setTextElideMode(Qt::ElideMiddle);
+    DeviceList->header()->resizeSection(0, 170);
+    DeviceList->header()->resizeSection(1, 110);
+    DeviceList->header()->resizeSection(2, 70);
+    RefreshBtn = new QPushButton(QStringLiteral("Refresh"), this);
+    RefreshBtn->setGeometry(241, 176, 89, 26);
+    DeviceHint = new QLabel(this);
+    DeviceHint->setGeometry(340, 176, 333, 26);
+    DeviceHint->setTextFormat(Qt::PlainText);
+
+    connect(RefreshBtn, &QPushButton::clicked, this, &TSetupWindow::RefreshBtnClick);
+    connect(ports_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            showAssignedDevice();
+    });
 }
 
 int TSetupWindow::checkedPort() const {
@@ -51,4 +78,59 @@ void TSetupWindow::checkPort(int number) {
 
 QRadioButton* TSetupWindow::portButton(int number) const {
     return qobject_cast<QRadioButton*>(ports_->button(number));
+}
+
+void TSetupWindow::RefreshBtnClick() {
+    present_ = device_ ? device_->presentPorts() : QList<SerialPortEntry>();
+    DeviceList->clear();
+    for (const SerialPortEntry& port : present_) {
+        auto* item = new QTreeWidgetItem(
+            DeviceList, {port.device, port.description, port.manufacturer, port.serialNumber});
+        item->setToolTip(0, port.device == port.location
+                                ? port.device
+                                : port.device + QStringLiteral("\n= ") + port.location);
+    }
+    if (device_) {
+        for (int n = 1; n <= 4; ++n)
+            portButton(n)->setToolTip(device_->devicePathFor(n));
+    }
+    showAssignedDevice();
+}
+
+void TSetupWindow::showAssignedDevice() {
+    const int number = checkedPort();
+    DeviceList->clearSelection();
+    DeviceList->setCurrentItem(nullptr);
+    for (int row = 0; row < present_.size(); ++row) {
+        if (number != 0 && present_[row].comNumbers.contains(number)) {
+            DeviceList->setCurrentItem(DeviceList->topLevelItem(row));
+            break;
+        }
+    }
+    if (present_.isEmpty())
+        DeviceHint->setText(QStringLiteral("No serial port is present."));
+    else if (number != 0 && device_)
+        DeviceHint->setText(
+            QStringLiteral("COM %1 is %2").arg(number).arg(device_->devicePathFor(number)));
+    else
+        DeviceHint->clear();
+}
+
+QString TSetupWindow::chosenDevice() const {
+    const int number = checkedPort();
+    const QList<QTreeWidgetItem*> selected = DeviceList->selectedItems();
+    if (number == 0 || selected.isEmpty())
+        return {};
+    const int row = DeviceList->indexOfTopLevelItem(selected.first());
+    if (row < 0 || row >= present_.size() || present_[row].comNumbers.contains(number))
+        return {};
+    return present_[row].device;
+}
+
+QString comPanelToolTip(int number, const QString& device, const QString& failure) {
+    const QString port = QStringLiteral("COM%1").arg(number);
+    if (failure.isEmpty())
+        return device.isEmpty() ? port : port + QStringLiteral(" is ") + device;
+    const QString named = device.isEmpty() ? port : port + QStringLiteral(" (") + device + ')';
+    return named + QStringLiteral(" could not be opened:\n") + failure;
 }
