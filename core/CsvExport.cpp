@@ -207,8 +207,13 @@ CsvExport::Result CsvExport::write(const QString& path, Progress& progress) cons
         if (file.write(buffer) != buffer.size())
             throw failed(file.errorString());
         buffer.clear();
-        if (qint64(block.size()) < wanted)
+        if (qint64(block.size()) < wanted) {
+            // The program closed the store while the bar let events through (the session
+            // ended): what was read is no whole run.
+            if (!store_.isOpen())
+                throw failed(QStringLiteral("%1 was closed").arg(SampleStore::FileName));
             break; // the store ends early: what it holds is exported
+        }
         if (!progress.advance(first + wanted)) {
             file.cancelWriting();
             return Result::Cancelled;

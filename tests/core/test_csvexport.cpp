@@ -55,6 +55,7 @@ private slots:
     void cancelLeavesNothingUnderTheName();
     void writeFailureNamesTheFileAndLeavesNoHalfFile();
     void missingFolderIsReported();
+    void storeClosedMeanwhileIsAFailure();
 };
 
 void TestCsvExport::rows_data() {
@@ -245,6 +246,29 @@ void TestCsvExport::missingFolderIsReported() {
     FakeProgress progress(log);
     QVERIFY_THROWS_EXCEPTION(InOutError, CsvExport(store, 0, RunDate).write(path, progress));
     QVERIFY(!QFile::exists(path));
+}
+
+// The bar lets events through; one of them may end the program, which closes the store.
+void TestCsvExport::storeClosedMeanwhileIsAFailure() {
+    QTemporaryDir dir;
+    SampleStore store;
+    store.create(dir.filePath("DATA.TMP"));
+    for (int i = 0; i < CsvExport::BlockRecords * 2; ++i)
+        store.write(i, record("12:00:00", "1 V", "DC", 1));
+    struct ClosingProgress : Progress {
+        SampleStore& store;
+        explicit ClosingProgress(SampleStore& s) : store(s) {}
+        void start(const QString&, qint64) override {}
+        bool advance(qint64) override {
+            store.close();
+            return true;
+        }
+        void finish() override {}
+    } progress(store);
+    const QString path = dir.filePath("run.csv");
+    QVERIFY_THROWS_EXCEPTION(
+        InOutError, CsvExport(store, CsvExport::BlockRecords * 2, RunDate).write(path, progress));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TORVIK_TEST_MAIN(TestCsvExport)
