@@ -1,11 +1,13 @@
 #include "acquisition/Main.h"
 
 #include "acquisition/Info.h"
+#include "ui/Pictures.h"
+#include "core/CsvExport.h"
+#include "core/Reply.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
-#include "core/CsvExport.h"
-#include "core/Reply.h"
+#include "ui/UiStyle.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -13,8 +15,6 @@
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
 #include "platform/Progress.h"
-#include "ui/Pictures.h"
-#include "ui/UiStyle.h"
 
 #include <QCloseEvent>
 #include <QDir>
