@@ -51,9 +51,9 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     DeviceList->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Description"),
                                  QStringLiteral("Maker"), QStringLiteral("Serial number")});
     DeviceList->setTextElideMode(Qt::ElideMiddle);
-    DeviceList->header()->resizeSection(0, 170);
-    DeviceList->header()->resizeSection(1, 110);
-    DeviceList->header()->resizeSection(2, 70);
+    DeviceList->header()->resizeSection(0, 190);
+    DeviceList->header()->resizeSection(1, 100);
+    DeviceList->header()->resizeSection(2, 60);
     RefreshBtn = new QPushButton(QStringLiteral("Refresh"), this);
     RefreshBtn->setGeometry(241, 176, 89, 26);
     DeviceHint = new QLabel(this);
@@ -107,13 +107,15 @@ void TSetupWindow::showAssignedDevice() {
             break;
         }
     }
+    QString hint;
     if (present_.isEmpty())
-        DeviceHint->setText(QStringLiteral("No serial port is present."));
+        hint = QStringLiteral("No serial port is present.");
     else if (number != 0 && device_)
-        DeviceHint->setText(
-            QStringLiteral("COM %1 is %2").arg(number).arg(device_->devicePathFor(number)));
-    else
-        DeviceHint->clear();
+        hint = QStringLiteral("COM %1 is %2").arg(number).arg(device_->devicePathFor(number));
+    // A by-id name is long; the label shows what fits and its tooltip the whole.
+    DeviceHint->setText(
+        DeviceHint->fontMetrics().elidedText(hint, Qt::ElideMiddle, DeviceHint->width()));
+    DeviceHint->setToolTip(hint);
 }
 
 QString TSetupWindow::chosenDevice() const {

@@ -17,8 +17,9 @@ public:
     // Past midnight the date moves on a day.
     void advance(qint64 ms) {
         ms_ += ms;
+        constexpr qint64 Day = 86400000;
         const qint64 total = time_.msecsSinceStartOfDay() + ms;
-        date_ = date_.addDays(total / 86400000);
+        date_ = date_.addDays(total >= 0 ? total / Day : -((Day - 1 - total) / Day));
         time_ = time_.addMSecs(static_cast<int>(ms));
     }
     void setTimeOfDay(QTime t) { time_ = t; }
