@@ -61,6 +61,10 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     DeviceHint->setTextFormat(Qt::PlainText);
 
     connect(RefreshBtn, &QPushButton::clicked, this, &TSetupWindow::RefreshBtnClick);
+    connect(DeviceList, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!marking_)
+            picked_ = true;
+    });
     connect(ports_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             showAssignedDevice();
@@ -82,7 +86,10 @@ QRadioButton* TSetupWindow::portButton(int number) const {
 
 void TSetupWindow::RefreshBtnClick() {
     present_ = device_ ? device_->presentPorts() : QList<SerialPortEntry>();
+    marking_ = true;
     DeviceList->clear();
+    marking_ = false;
+    picked_ = false;
     for (const SerialPortEntry& port : present_) {
         auto* item = new QTreeWidgetItem(
             DeviceList, {port.device, port.description, port.manufacturer, port.serialNumber});
@@ -99,13 +106,18 @@ void TSetupWindow::RefreshBtnClick() {
 
 void TSetupWindow::showAssignedDevice() {
     const int number = checkedPort();
-    DeviceList->clearSelection();
-    DeviceList->setCurrentItem(nullptr);
-    for (int row = 0; row < present_.size(); ++row) {
-        if (number != 0 && present_[row].comNumbers.contains(number)) {
-            DeviceList->setCurrentItem(DeviceList->topLevelItem(row));
-            break;
+    // A port the user picked stays picked when the number is checked after it.
+    if (!picked_) {
+        marking_ = true;
+        DeviceList->clearSelection();
+        DeviceList->setCurrentItem(nullptr);
+        for (int row = 0; row < present_.size(); ++row) {
+            if (number != 0 && present_[row].comNumbers.contains(number)) {
+                DeviceList->setCurrentItem(DeviceList->topLevelItem(row));
+                break;
+            }
         }
+        marking_ = false;
     }
     QString hint;
     if (present_.isEmpty())

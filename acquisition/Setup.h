@@ -53,6 +53,8 @@ private:
     QButtonGroup* ports_;
     SerialDevice* device_ = nullptr;
     QList<SerialPortEntry> present_;
+    bool marking_ = false; // the selection is being set to the checked number's device
+    bool picked_ = false;  // the user has picked a port since the list was filled
 };
 
 // The COM panel's tooltip: which device the port is, and after a failed open why it failed (the

@@ -110,6 +110,13 @@ void TestPortPicker::listMarksTheDeviceOfTheCheckedPort() {
     s.Port2->setChecked(true);
     s.DeviceList->setCurrentItem(s.DeviceList->topLevelItem(1));
     QCOMPARE(s.chosenDevice(), Adapter); // the stable name, not ttyUSB0
+
+    // Picked first, number checked after: the pick stays.
+    s.RefreshBtnClick();
+    s.DeviceList->setCurrentItem(s.DeviceList->topLevelItem(0));
+    s.Port4->setChecked(true);
+    QCOMPARE(s.DeviceList->currentItem(), s.DeviceList->topLevelItem(0));
+    QCOMPARE(s.chosenDevice(), Legacy);
 }
 
 void TestPortPicker::pickingAnAdapterMapsAndOpensIt() {
