@@ -4,6 +4,7 @@
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
+#include "core/CsvExport.h"
 #include "core/Reply.h"
 #include "platform/Application.h"
 #include "platform/Beeper.h"
@@ -12,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
+#include "platform/Progress.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
 #include "ui/Widgets.h"
@@ -109,6 +111,7 @@ void TMainWindow::setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime,
     infoBox_ = info;
     tempWindow_ = temp;
     if (setupWindow_) {
+        setupWindow_->setSerialDevice(&platform_.serial);
         for (int n = 1; n <= 4; ++n) {
             const QString device = platform_.serial.devicePathFor(n);
             if (!device.isEmpty())
@@ -314,6 +317,8 @@ void TMainWindow::buildMenus() {
     }
     End_M->setCheckable(false);
     file->addSeparator();
+    ExportCsv_M = item(file, QStringLiteral("Export &CSV ..."), &TMainWindow::ExportCsv_MClick);
+    file->addSeparator();
     PrinterSetup_M =
         item(file, QStringLiteral("&Printer Setup ..."), &TMainWindow::PrinterSetup_MClick);
     file->addSeparator();
@@ -384,10 +389,14 @@ void TMainWindow::openConfiguredPort() {
         SerComm.setComPort(static_cast<TSerComm::TComPort>(PortNumber - 1));
         SerComm.Open();
         ComPanel->setText(QStringLiteral("COM%1").arg(PortNumber));
-    } catch (const Exception&) {
+        ComPanel->setToolTip(
+            comPanelToolTip(PortNumber, platform_.serial.devicePathFor(PortNumber)));
+    } catch (const Exception& e) {
         // A configured port that cannot be opened is treated as no port: the user picks
-        // another one in the Interface dialog.
+        // another one in the Interface dialog. The panel's tooltip keeps the reason.
         SerComm.Close();
+        ComPanel->setToolTip(
+            comPanelToolTip(PortNumber, platform_.serial.devicePathFor(PortNumber), e.message()));
         PortNumber = -1;
         ComPanel->clear();
     }
@@ -527,6 +536,8 @@ void TMainWindow::ProcessReply() {
     deriveReading(m_, Celsius, Replaying);
     // A reading converted to Fahrenheit has a new unit, and the statistics must say so.
     DisplayUnit = displayUnitOf(m_.UnitText);
+    if (tables_.lastIndex() < 0)
+        runDate_ = runStartDate(platform_.clock.today(), platform_.clock.timeOfDay(), m_.TimeText);
     storage_.store(m_, Recording, &dataFile_);
     applyTemperatureRange(m_);
     stats_.step(m_, DisplayUnit);
@@ -653,17 +664,32 @@ void TMainWindow::ComButtonClick() {
         return;
     if (PortNumber >= 1 && PortNumber <= 4)
         setupWindow_->checkPort(PortNumber);
+    setupWindow_->RefreshBtnClick();
     if (platform_.dialogs.exec(*setupWindow_) != QDialog::Accepted)
         return;
-    const int oldPort = PortNumber;
-    if (setupWindow_->checkedPort() != 0)
-        PortNumber = setupWindow_->checkedPort();
-    if (PortNumber == oldPort)
+    const int chosen = setupWindow_->checkedPort() != 0 ? setupWindow_->checkedPort() : PortNumber;
+    const QString device = setupWindow_->chosenDevice();
+    if (chosen == PortNumber && device.isEmpty())
         return;
+    // The number stands for the picked device before it is opened, and keeps standing for it
+    // when the open fails: a busy adapter does not undo the user's choice. A mapping that cannot
+    // be written changes nothing.
+    if (!device.isEmpty()) {
+        platform_.serial.assignDevice(chosen, device);
+        setupWindow_->portButton(chosen)->setToolTip(device);
+    }
+    PortNumber = chosen;
     SerComm.Close();
     SerComm.setComPort(static_cast<TSerComm::TComPort>(PortNumber - 1));
-    SerComm.Open(); // a failure reaches the error box; the settings keep the old port
+    const QString path = platform_.serial.devicePathFor(PortNumber);
+    try {
+        SerComm.Open(); // a failure reaches the error box; the settings keep the old port
+    } catch (const Exception& e) {
+        ComPanel->setToolTip(comPanelToolTip(PortNumber, path, e.message()));
+        throw;
+    }
     ComPanel->setText(QStringLiteral("COM%1").arg(PortNumber));
+    ComPanel->setToolTip(comPanelToolTip(PortNumber, path));
     writeSetting(QStringLiteral("ComPort"), PortNumber);
 }
 
@@ -840,4 +866,38 @@ void TMainWindow::End_MClick() {
     Start_M->setEnabled(false);
     Pause_M->setEnabled(false);
     End_M->setEnabled(false);
+}
+
+void TMainWindow::ExportCsv_MClick() {
+    const auto fail = [this](const QString& message) {
+        platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
+    };
+    if (!store_.isOpen()) {
+        fail(QStringLiteral("There is no %1 to export: the samples were not kept.")
+                 .arg(SampleStore::FileName));
+        return;
+    }
+    FileDialogOptions options;
+    options.title = QStringLiteral("Export CSV");
+    options.filter = QStringLiteral("CSV Files (*.csv)|*.csv");
+    options.defaultSuffix = QStringLiteral("csv");
+    options.confirmOverwrite = true;
+    const QString path = platform_.dialogs.saveFileName(options);
+    if (path.isEmpty())
+        return;
+    // The export replaces the file it writes; these two must go on being written where they are.
+    const QFileInfo target(path);
+    for (const QString& own : {store_.path(), dataFile_.isOpen() ? dataFile_.path() : QString()}) {
+        if (!own.isEmpty() && target.exists() && QFileInfo(own) == target) {
+            fail(
+                QStringLiteral("Cannot export to %1: the program is writing that file.").arg(path));
+            return;
+        }
+    }
+    const std::unique_ptr<Progress> progress = platform_.dialogs.progress(options.title);
+    try {
+        CsvExport(store_, qint64(tables_.lastIndex()) + 1, runDate_).write(path, *progress);
+    } catch (const InOutError& e) {
+        fail(e.message());
+    }
 }

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "ui/Views.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <memory>
@@ -116,6 +117,7 @@ public:
     void Start_MClick();
     void Pause_MClick();
     void End_MClick();
+    void ExportCsv_MClick();
     void ResetMinClick();
     void ResetMaxClick();
     void ResetAveClick();
@@ -192,6 +194,7 @@ public:
     QAction* Start_M;
     QAction* Pause_M;
     QAction* End_M;
+    QAction* ExportCsv_M;
     QAction* PrinterSetup_M;
     QAction* About_M;
     QAction* Exit_M;
@@ -267,6 +270,7 @@ private:
     bool Replaying = false;
     bool LoadingFile = false;
     bool Recording = false;
+    QDate runDate_; // of sample 0 of the count, for the CSV export
     bool showingStorageError_ = false;
     std::function<bool()> printJobRunning_;
     bool shutDown_ = false;

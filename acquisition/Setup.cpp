@@ -5,15 +5,17 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Setup"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(233, 217);
+    setFixedSize(689, 217);
     ui::centreOnScreenWhenShown(*this);
     setFont(ui::arialPixels(13));
 
@@ -40,6 +42,35 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     CancelBtn->setGeometry(128, 176, 89, 26);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    DeviceLabel =
+        new QLabel(QStringLiteral("Device of the checked port (serial ports present):"), this);
+    DeviceLabel->setGeometry(241, 16, 432, 20);
+    DeviceList = new QTreeWidget(this);
+    DeviceList->setGeometry(241, 42, 432, 117);
+    DeviceList->setRootIsDecorated(false);
+    DeviceList->setSelectionMode(QAbstractItemView::SingleSelection);
+    DeviceList->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Description"),
+                                 QStringLiteral("Maker"), QStringLiteral("Serial number")});
+    DeviceList->setTextElideMode(Qt::ElideMiddle);
+    DeviceList->header()->resizeSection(0, 190);
+    DeviceList->header()->resizeSection(1, 100);
+    DeviceList->header()->resizeSection(2, 60);
+    RefreshBtn = new QPushButton(QStringLiteral("Refresh"), this);
+    RefreshBtn->setGeometry(241, 176, 89, 26);
+    DeviceHint = new QLabel(this);
+    DeviceHint->setGeometry(340, 176, 333, 26);
+    DeviceHint->setTextFormat(Qt::PlainText);
+
+    connect(RefreshBtn, &QPushButton::clicked, this, &TSetupWindow::RefreshBtnClick);
+    connect(DeviceList, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!marking_)
+            picked_ = true;
+    });
+    connect(ports_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            showAssignedDevice();
+    });
 }
 
 int TSetupWindow::checkedPort() const {
@@ -53,4 +84,69 @@ void TSetupWindow::checkPort(int number) {
 
 QRadioButton* TSetupWindow::portButton(int number) const {
     return qobject_cast<QRadioButton*>(ports_->button(number));
+}
+
+void TSetupWindow::RefreshBtnClick() {
+    present_ = device_ ? device_->presentPorts() : QList<SerialPortEntry>();
+    marking_ = true;
+    DeviceList->clear();
+    marking_ = false;
+    picked_ = false;
+    for (const SerialPortEntry& port : present_) {
+        auto* item = new QTreeWidgetItem(
+            DeviceList, {port.device, port.description, port.manufacturer, port.serialNumber});
+        item->setToolTip(0, port.device == port.location
+                                ? port.device
+                                : port.device + QStringLiteral("\n= ") + port.location);
+    }
+    if (device_) {
+        for (int n = 1; n <= 4; ++n)
+            portButton(n)->setToolTip(device_->devicePathFor(n));
+    }
+    showAssignedDevice();
+}
+
+void TSetupWindow::showAssignedDevice() {
+    const int number = checkedPort();
+    // A port the user picked stays picked when the number is checked after it.
+    if (!picked_) {
+        marking_ = true;
+        DeviceList->clearSelection();
+        DeviceList->setCurrentItem(nullptr);
+        for (int row = 0; row < present_.size(); ++row) {
+            if (number != 0 && present_[row].comNumbers.contains(number)) {
+                DeviceList->setCurrentItem(DeviceList->topLevelItem(row));
+                break;
+            }
+        }
+        marking_ = false;
+    }
+    QString hint;
+    if (present_.isEmpty())
+        hint = QStringLiteral("No serial port is present.");
+    else if (number != 0 && device_)
+        hint = QStringLiteral("COM %1 is %2").arg(number).arg(device_->devicePathFor(number));
+    // A by-id name is long; the label shows what fits and its tooltip the whole.
+    DeviceHint->setText(
+        DeviceHint->fontMetrics().elidedText(hint, Qt::ElideMiddle, DeviceHint->width()));
+    DeviceHint->setToolTip(hint);
+}
+
+QString TSetupWindow::chosenDevice() const {
+    const int number = checkedPort();
+    const QList<QTreeWidgetItem*> selected = DeviceList->selectedItems();
+    if (number == 0 || selected.isEmpty())
+        return {};
+    const int row = DeviceList->indexOfTopLevelItem(selected.first());
+    if (row < 0 || row >= present_.size() || present_[row].comNumbers.contains(number))
+        return {};
+    return present_[row].device;
+}
+
+QString comPanelToolTip(int number, const QString& device, const QString& failure) {
+    const QString port = QStringLiteral("COM%1").arg(number);
+    if (failure.isEmpty())
+        return device.isEmpty() ? port : port + QStringLiteral(" is ") + device;
+    const QString named = device.isEmpty() ? port : port + QStringLiteral(" (") + device + ')';
+    return named + QStringLiteral(" could not be opened:\n") + failure;
 }

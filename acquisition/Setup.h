@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/SerialDevice.h"
+
 #include <QDialog>
+#include <QList>
 
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTreeWidget;
 
-// The COM port dialog; the main window reads and sets its radio buttons.
+// The COM port dialog; the main window reads and sets its radio buttons. Beside them, the serial
+// ports the system has now: one picked there becomes the device of the checked COM number.
 class TSetupWindow : public QDialog {
     Q_OBJECT
 
@@ -24,11 +29,34 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
+    QLabel* DeviceLabel;
+    QTreeWidget* DeviceList; // device, description, maker, serial number
+    QPushButton* RefreshBtn;
+    QLabel* DeviceHint; // which device the checked COM number is now
+
     // 1 to 4 for the checked button, 0 when none is checked.
     int checkedPort() const;
     void checkPort(int number);
     QRadioButton* portButton(int number) const;
 
+    // Where the ports and the COM numbers' devices come from; without it the list stays empty.
+    void setSerialDevice(SerialDevice* device) { device_ = device; }
+    // Lists the ports present now and marks the one the checked COM number stands for.
+    void RefreshBtnClick();
+    // The device picked for the checked COM number, when that number does not stand for it
+    // already; empty otherwise (nothing picked, no number checked, or no change).
+    QString chosenDevice() const;
+
 private:
+    void showAssignedDevice();
+
     QButtonGroup* ports_;
+    SerialDevice* device_ = nullptr;
+    QList<SerialPortEntry> present_;
+    bool marking_ = false; // the selection is being set to the checked number's device
+    bool picked_ = false;  // the user has picked a port since the list was filled
 };
+
+// The COM panel's tooltip: which device the port is, and after a failed open why it failed (the
+// error box's message).
+QString comPanelToolTip(int number, const QString& device, const QString& failure = QString());

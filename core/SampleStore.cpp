@@ -188,6 +188,27 @@ std::optional<SampleRecord> SampleStore::read(qint32 index) const {
     return SampleRecord::decode(bytes);
 }
 
+void SampleStore::readBlock(qint32 first, qint32 count, std::vector<SampleRecord>& out) const {
+    out.clear();
+    if (!isOpen() || first < 0 || count <= 0)
+        return;
+    std::vector<std::uint8_t> bytes(std::size_t(count) * SampleRecord::Size);
+    const qint64 got = transferAll(fd_, bytes.data(), int(bytes.size()), offsetOf(first), false);
+    if (got < 0)
+        raiseOsError(errno);
+    const qint64 whole = got / SampleRecord::Size;
+    if (got % SampleRecord::Size != 0)
+        throw InOutError(QStringLiteral("Record %1 of %2 is incomplete")
+                             .arg(qint64(first) + whole)
+                             .arg(FileName));
+    out.reserve(std::size_t(whole));
+    SampleRecord::Bytes record{};
+    for (qint64 i = 0; i < whole; ++i) {
+        std::memcpy(record.data(), bytes.data() + i * SampleRecord::Size, SampleRecord::Size);
+        out.push_back(SampleRecord::decode(record));
+    }
+}
+
 qint64 SampleStore::recordCount() const {
     if (!isOpen())
         return 0;

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 // "DATA.TMP": every sample of the run, record n at byte 44 * n. Each access names its record's
 // position itself, so the writer and the readers (list, printing, graph) never depend on a
@@ -39,6 +40,10 @@ public:
     // negative, or the store is not open). Raises InOutError when the read fails or finds only part
     // of a record.
     std::optional<SampleRecord> read(qint32 index) const;
+
+    // Up to `count` records from `first` on, in one read: `out` holds those the file has (fewer at
+    // its end, none when the store is not open). Raises InOutError as read() does.
+    void readBlock(qint32 first, qint32 count, std::vector<SampleRecord>& out) const;
 
     // Whole records in the file; 0 when the store is not open. Bounds the list's manual view,
     // which may show records beyond the newest sample after the count was restarted.

@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include "platform/QtProgress.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -109,4 +111,8 @@ bool QtDialogs::printerSetup(QPrinter& printer) {
     QPrintDialog dialog(&printer, parent_);
     dialog.setWindowTitle(QStringLiteral("Printer Setup"));
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<Progress> QtDialogs::progress(const QString& title) {
+    return std::make_unique<QtProgress>(parent_, title);
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class Progress;
 class QDialog;
 class QPrinter;
 class QWidget;
@@ -33,6 +36,8 @@ public:
     virtual int exec(QDialog& dialog) = 0;
     // The platform's printer setup dialog; true when the user confirmed a choice.
     virtual bool printerSetup(QPrinter& printer) = 0;
+    // The progress bar of a long job, titled `title`; shown from its start() to its finish().
+    virtual std::unique_ptr<Progress> progress(const QString& title) = 0;
 };
 
 // Turns the "Text (*.a)|*.a|Other (*.*)|*.*" filter form into the one Qt's file dialog takes.
@@ -48,6 +53,7 @@ public:
     QString openFileName(const FileDialogOptions& options) override;
     int exec(QDialog& dialog) override;
     bool printerSetup(QPrinter& printer) override;
+    std::unique_ptr<Progress> progress(const QString& title) override;
 
 private:
     QWidget* parent_;

@@ -3,11 +3,13 @@
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -382,6 +384,47 @@ QString QtSerialDevice::devicePathFor(int comNumber) const {
 #else
     return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
 #endif
+}
+
+QString stableDevicePath(const QString& location, const QString& linkFolder) {
+    const QString target = QFileInfo(location).canonicalFilePath();
+    if (target.isEmpty())
+        return location;
+    const QDir links(linkFolder);
+    for (const QFileInfo& link :
+         links.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (link.isSymLink() && link.canonicalFilePath() == target)
+            return link.absoluteFilePath();
+    }
+    return location;
+}
+
+QList<SerialPortEntry> QtSerialDevice::presentPorts() const {
+    const auto canonical = [](const QString& path) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        return resolved.isEmpty() ? path : resolved;
+    };
+    QList<SerialPortEntry> entries;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialPortEntry entry;
+        entry.location = info.systemLocation();
+        entry.device = stableDevicePath(entry.location);
+        entry.description = info.description();
+        entry.manufacturer = info.manufacturer();
+        entry.serialNumber = info.serialNumber();
+        const QString node = canonical(entry.location);
+        for (int n = 1; n <= 9; ++n) {
+            if (canonical(devicePathFor(n)) == node)
+                entry.comNumbers << n;
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+void QtSerialDevice::assignDevice(int comNumber, const QString& device) {
+    IniFile(iniPath_).writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(comNumber),
+                                  device);
 }
 
 QString QtSerialDevice::devicePath(qint16 id) const {

@@ -5,6 +5,11 @@
 #include <map>
 #include <memory>
 
+// The name under /dev/serial/by-id (or `linkFolder`) that links to `location`, which survives
+// a replug that gives the adapter another ttyUSB number; `location` itself where there is none.
+QString stableDevicePath(const QString& location,
+                         const QString& linkFolder = QStringLiteral("/dev/serial/by-id"));
+
 // The serial ports of the system through QSerialPort. "COMn:" is the device named by key "COMn"
 // of section "Ports" in the settings file (COM1=/dev/ttyUSB0), or in its file of defaults when it
 // lacks the key, else /dev/ttyS(n-1) on Unix and COMn on Windows.
@@ -31,6 +36,10 @@ public:
     qint16 closeComm(qint16 id) override;
     QString lastOpenFailureDetail() const override { return lastOpenFailureDetail_; }
     QString devicePathFor(int comNumber) const override;
+    // QSerialPortInfo's list, each with its stable name.
+    QList<SerialPortEntry> presentPorts() const override;
+    // Writes "COMn=device" to section "Ports" of the settings file.
+    void assignDevice(int comNumber, const QString& device) override;
 
     // The path that id was opened on; empty for an unknown id.
     QString devicePath(qint16 id) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -65,6 +66,16 @@ private:
     quint16 code_;
 };
 
+// A serial port that the system has at the moment.
+struct SerialPortEntry {
+    QString device;   // the path to give a COM number: a stable name where the system has one
+    QString location; // the device node itself, such as /dev/ttyUSB0
+    QString description;
+    QString manufacturer;
+    QString serialNumber;
+    QList<int> comNumbers; // those of COM1 to COM9 that stand for this port now
+};
+
 // The serial ports as the port component drives them: a port is opened by its identifier
 // "COM1:" to "COM9:" and then addressed by the id that the open returned.
 class SerialDevice {
@@ -126,4 +137,10 @@ public:
     virtual QString lastOpenFailureDetail() const = 0;
     // The device behind "COMn:", for showing to the user.
     virtual QString devicePathFor(int comNumber) const = 0;
+
+    // The serial ports present now, in the system's order.
+    virtual QList<SerialPortEntry> presentPorts() const = 0;
+    // From the next openComm on, and in later runs, "COMn:" stands for `device`. Raises
+    // InOutError when that cannot be kept.
+    virtual void assignDevice(int comNumber, const QString& device) = 0;
 };

@@ -61,3 +61,11 @@ bool FakeDialogs::printerSetup(QPrinter&) {
     printerAnswers_.pop_front();
     return accepted;
 }
+
+std::unique_ptr<Progress> FakeDialogs::progress(const QString& title) {
+    ProgressLog& log = progressLogs_.emplace_back();
+    log.title = title;
+    log.cancelAt = cancelAt_;
+    cancelAt_ = 0;
+    return std::make_unique<FakeProgress>(log);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/fakes/FakeProgress.h"
 
 #include <QDialog>
 #include <QList>
@@ -25,12 +26,16 @@ public:
     // QDialog::Accepted or QDialog::Rejected.
     void onNextDialog(std::function<int(QDialog&)> script) { dialogScripts_.push_back(script); }
     void answerPrinterSetup(bool accepted) { printerAnswers_.push_back(accepted); }
+    // The next progress bar is cancelled at its n-th advance.
+    void cancelProgressAt(int advance) { cancelAt_ = advance; }
 
     const QList<Asked>& asked() const { return asked_; }
     QStringList askedTexts() const;
     const QList<FileDialogOptions>& fileRequests() const { return fileRequests_; }
     int dialogsShown() const { return dialogsShown_; }
     int printerSetups() const { return printerSetups_; }
+    // Every progress bar asked for, in order.
+    const std::deque<ProgressLog>& progressLogs() const { return progressLogs_; }
     void clear();
 
     MessageResult message(const QString& text, MessageIcon icon, MessageButtons buttons) override;
@@ -38,6 +43,7 @@ public:
     QString openFileName(const FileDialogOptions& options) override;
     int exec(QDialog& dialog) override;
     bool printerSetup(QPrinter& printer) override;
+    std::unique_ptr<Progress> progress(const QString& title) override;
 
 private:
     std::deque<MessageResult> answers_;
@@ -48,4 +54,6 @@ private:
     QList<FileDialogOptions> fileRequests_;
     int dialogsShown_ = 0;
     int printerSetups_ = 0;
+    int cancelAt_ = 0;
+    std::deque<ProgressLog> progressLogs_; // a deque keeps each log where its bar writes it
 };

@@ -1,5 +1,7 @@
 #include "platform/fakes/FakeSerialDevice.h"
 
+#include "platform/Exception.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -137,4 +139,27 @@ qint16 FakeSerialDevice::closeComm(qint16 id) {
 
 QString FakeSerialDevice::devicePathFor(int comNumber) const {
     return paths_.value(comNumber, QStringLiteral("/dev/fake%1").arg(comNumber));
+}
+
+QList<SerialPortEntry> FakeSerialDevice::presentPorts() const {
+    QList<SerialPortEntry> ports = present_;
+    for (SerialPortEntry& entry : ports) {
+        entry.comNumbers.clear();
+        for (int n = 1; n <= 9; ++n) {
+            const QString path = devicePathFor(n);
+            if (path == entry.device || path == entry.location)
+                entry.comNumbers << n;
+        }
+    }
+    return ports;
+}
+
+void FakeSerialDevice::assignDevice(int comNumber, const QString& device) {
+    calls_ << QStringLiteral("AssignDevice %1 %2").arg(comNumber).arg(device);
+    if (!assignFailure_.isEmpty()) {
+        const QString message = assignFailure_;
+        assignFailure_.clear();
+        throw InOutError(message);
+    }
+    paths_[comNumber] = device;
 }

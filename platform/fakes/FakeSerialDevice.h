@@ -39,6 +39,11 @@ public:
     // What getCommState reports until setCommState replaces it.
     void setState(const DCB& dcb) { state_ = dcb; }
     void setDevicePath(int comNumber, const QString& path) { paths_[comNumber] = path; }
+    // What presentPorts lists; each entry's COM numbers are those whose path is its device or
+    // its location.
+    void setPresentPorts(const QList<SerialPortEntry>& ports) { present_ = ports; }
+    // The next assignDevice raises InOutError with this message.
+    void failNextAssignment(const QString& message) { assignFailure_ = message; }
 
     // Bytes arriving on the line; records the received-character event if the mask asks for it.
     void deliver(const QByteArray& bytes);
@@ -66,6 +71,9 @@ public:
     qint16 closeComm(qint16 id) override;
     QString lastOpenFailureDetail() const override { return lastDetail_; }
     QString devicePathFor(int comNumber) const override;
+    QList<SerialPortEntry> presentPorts() const override;
+    // Recorded as "AssignDevice 2 /dev/x"; the path is COM2's from then on.
+    void assignDevice(int comNumber, const QString& device) override;
 
 private:
     struct OpenAnswer {
@@ -90,4 +98,6 @@ private:
     QByteArray input_;
     QByteArray written_;
     QMap<int, QString> paths_;
+    QList<SerialPortEntry> present_;
+    QString assignFailure_;
 };
