@@ -1,18 +1,18 @@
 #include "acquisition/Main.h"
 
 #include "acquisition/Info.h"
-#include "ui/Pictures.h"
-#include "core/Reply.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
-#include "ui/UiStyle.h"
+#include "core/Reply.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "acquisition/SerCommLink.h"
 #include "core/DataFile.h"
 #include "core/Measurement.h"
 #include "core/PollingCycle.h"
 #include "core/Replay.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "acquisition/SerCommLink.h"
 #include "core/Statistics.h"
-#include "ui/Views.h"
 #include "platform/Platform.h"
+#include "ui/Views.h"
 
 #include <QMainWindow>
 

@@ -1,10 +1,10 @@
 #include "list/List.h"
 
-#include "ui/Pictures.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "ui/UiStyle.h"
 #include "platform/Dialogs.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QFontMetrics>
 #include <QFrame>
