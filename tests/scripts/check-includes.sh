@@ -2,6 +2,7 @@
 # Runs scripts/check-includes over a small tree that breaks each rule once beside includes that
 # keep them, and compares its report. Usage: check-includes.sh SCRIPT
 set -euo pipefail
+command -v git >/dev/null || { echo "git not found: the script lists the sources with it"; exit 77; }
 script=$(realpath "$1")
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
