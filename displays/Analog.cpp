@@ -1,8 +1,8 @@
 #include "displays/Analog.h"
 
+#include "displays/MeterScale.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
-#include "displays/MeterScale.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "core/SampleRecord.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "print/Print.h"
 #include "platform/Exception.h"
+#include "print/Print.h"
 
 #include <cmath>
 #include <optional>

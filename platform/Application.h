@@ -24,9 +24,8 @@ QMetaObject::Connection connectGuarded(Dialogs* errorBox, Sender* sender, Signal
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection connectGuarded(Dialogs* errorBox, Sender* sender, Signal signal,
                                        const QObject* context, Handler handler) {
-    return QObject::connect(sender, signal, context, [errorBox, handler] {
-        runGuarded(errorBox, handler);
-    });
+    return QObject::connect(sender, signal, context,
+                            [errorBox, handler] { runGuarded(errorBox, handler); });
 }
 
 // The application object: every event is dispatched under runGuarded, so no exception ever

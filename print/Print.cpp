@@ -1,7 +1,7 @@
 #include "print/Print.h"
 
-#include "print/PrintService.h"
 #include "platform/Exception.h"
+#include "print/PrintService.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

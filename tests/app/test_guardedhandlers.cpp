@@ -1,5 +1,5 @@
-#include "support/ProgramRig.h"
 #include "support/TestMain.h"
+#include "tests/app/ProgramRig.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/Program.h"
-#include "support/ProgramRig.h"
 #include "support/TestMain.h"
+#include "tests/app/ProgramRig.h"
 
 #include <QLineEdit>
 

@@ -3,8 +3,8 @@
 #include "core/SampleStore.h"
 
 #include "platform/Exception.h"
-#include "support/TestMain.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 
 #include "support/TestMain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -17,7 +18,8 @@ QByteArray hex(const Real48& bytes) {
 Real48 fromHex(const QByteArray& text) {
     const QByteArray raw = QByteArray::fromHex(text);
     Real48 bytes{};
-    std::copy(raw.cbegin(), raw.cend(), bytes.begin());
+    // A longer row in a table must not write past the six bytes.
+    std::copy_n(raw.cbegin(), std::min(raw.size(), qsizetype(bytes.size())), bytes.begin());
     return bytes;
 }
 

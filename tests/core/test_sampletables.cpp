@@ -4,8 +4,8 @@
 #include "core/Real48.h"
 #include "core/SampleStore.h"
 #include "platform/Exception.h"
-#include "support/TestMain.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>

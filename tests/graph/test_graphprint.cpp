@@ -3,10 +3,10 @@
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "graph/Graph.h"
-#include "print/Print.h"
-#include "print/PrintSpool.h"
 #include "platform/Exception.h"
 #include "platform/fakes/FakeDialogs.h"
+#include "print/Print.h"
+#include "print/PrintSpool.h"
 #include "support/FakePrintService.h"
 #include "support/TestMain.h"
 

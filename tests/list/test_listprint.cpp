@@ -2,8 +2,8 @@
 
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "print/Print.h"
 #include "platform/Exception.h"
+#include "print/Print.h"
 #include "support/FakePrintService.h"
 #include "support/TestMain.h"
 

@@ -3,8 +3,8 @@
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "list/ListPrint.h"
-#include "print/Print.h"
 #include "platform/Exception.h"
+#include "print/Print.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
