@@ -1,6 +1,5 @@
-#include "acquisition/Info.h"
 #include "acquisition/Main.h"
-#include "ui/Pictures.h"
+#include "acquisition/Info.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
@@ -12,8 +11,6 @@
 #include "graph/Load.h"
 #include "list/List.h"
 #include "list/ListPrint.h"
-#include "print/Print.h"
-#include "print/PrintSpool.h"
 #include "platform/Application.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
@@ -21,6 +18,9 @@
 #include "platform/HelpEngine.h"
 #include "platform/QtSerialDevice.h"
 #include "platform/TerminationSignals.h"
+#include "print/Print.h"
+#include "print/PrintSpool.h"
+#include "ui/Pictures.h"
 
 #include <QDir>
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     views.graph = {&GraphWindow, [&] { GraphWindow.UpdateGraph(); }};
     MainWindow.setViews(views);
 
-    QtPrintService printService(MainWindow.printer());
+    QtPrintService printService(MainWindow.printer(), &dialogs);
     ListPrinter listPrinter(printService, MainWindow.sampleTables(), MainWindow.sampleStore(),
                             PrintWindow);
     GraphPrinter graphPrinterInstance(printService, GraphWindow, PrintWindow);

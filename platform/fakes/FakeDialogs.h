@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/PrinterSetup.h"
 
 #include <QDialog>
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 // Answers every box and dialog from a script and records what was asked. A box asked without a
 // scripted answer gets the first button of its set (OK or Yes), so a test never blocks.
@@ -24,13 +26,20 @@ public:
     // The script for the next modal dialog: it may change the dialog's controls, then returns
     // QDialog::Accepted or QDialog::Rejected.
     void onNextDialog(std::function<int(QDialog&)> script) { dialogScripts_.push_back(script); }
-    void answerPrinterSetup(bool accepted) { printerAnswers_.push_back(accepted); }
+    // The next Printer Setup is cancelled, or confirmed without a change.
+    void answerPrinterSetup(bool accepted) { printerAnswers_.push_back({accepted, {}}); }
+    // The next Printer Setup is confirmed with this choice, which the printer then holds.
+    void answerPrinterSetup(const PrinterChoice& choice) {
+        printerAnswers_.push_back({true, choice});
+    }
 
     const QList<Asked>& asked() const { return asked_; }
     QStringList askedTexts() const;
     const QList<FileDialogOptions>& fileRequests() const { return fileRequests_; }
     int dialogsShown() const { return dialogsShown_; }
     int printerSetups() const { return printerSetups_; }
+    // What the last Printer Setup showed selected.
+    const PrinterChoice& offeredPrinter() const { return offeredPrinter_; }
     void clear();
 
     MessageResult message(const QString& text, MessageIcon icon, MessageButtons buttons) override;
@@ -43,7 +52,12 @@ private:
     std::deque<MessageResult> answers_;
     std::deque<QString> files_;
     std::deque<std::function<int(QDialog&)>> dialogScripts_;
-    std::deque<bool> printerAnswers_;
+    struct PrinterAnswer {
+        bool accepted;
+        std::optional<PrinterChoice> choice;
+    };
+    std::deque<PrinterAnswer> printerAnswers_;
+    PrinterChoice offeredPrinter_;
     QList<Asked> asked_;
     QList<FileDialogOptions> fileRequests_;
     int dialogsShown_ = 0;

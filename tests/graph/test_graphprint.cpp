@@ -3,10 +3,10 @@
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "graph/Graph.h"
-#include "print/Print.h"
-#include "print/PrintSpool.h"
 #include "platform/Exception.h"
 #include "platform/fakes/FakeDialogs.h"
+#include "print/Print.h"
+#include "print/PrintSpool.h"
 #include "support/FakePrintService.h"
 #include "support/TestMain.h"
 
@@ -440,10 +440,10 @@ void TestGraphPrint::jobPrintsTheScreensTrace() {
     bool visibleDuringJob = false;
     // Shown before the job blocks the program, so that its Cancel can be reached.
     printer_->onOrientation = [&] {
-        visibleAtStart = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
+        visibleAtStart = dialog_->isVisible() && dialog_->Tag == GraphPrinter::PrintTag;
     };
     printer_->onPageOut = [&](int) {
-        visibleDuringJob = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
+        visibleDuringJob = dialog_->isVisible() && dialog_->Tag == GraphPrinter::PrintTag;
     };
 
     graph_->print();
@@ -508,7 +508,10 @@ void TestGraphPrint::pageFollowsTheScreensLastTrace() {
 void TestGraphPrint::cancelDuringJob() {
     rig_->add(1.0);
     int listCancels = 0;
-    dialog_->cancelListPrint = [&] { ++listCancels; };
+    // A list job ran before on the same dialog; its Cancel must not linger.
+    runPrintJob(*printer_, *dialog_,
+                {0, QStringLiteral("TORVIK - List"), [&] { ++listCancels; }, [] {}});
+    printer_->calls.clear();
     // The user presses Cancel while the page goes out; the click is handled in the abort check.
     printer_->onPageOut = [&](int) {
         QMetaObject::invokeMethod(dialog_->CancelBtn, &QPushButton::click, Qt::QueuedConnection);
@@ -530,7 +533,7 @@ void TestGraphPrint::cancelDuringJob() {
 }
 
 void TestGraphPrint::cancelWhileIdleDoesNothing() {
-    dialog_->Tag = TPrintWindow::GraphPrintTag;
+    dialog_->Tag = GraphPrinter::PrintTag;
     dialog_->CancelBtn->click();
     graph_->CancelGraphPrint();
     QVERIFY(printer_->calls.isEmpty());

@@ -3,8 +3,8 @@
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "list/ListPrint.h"
-#include "print/Print.h"
 #include "platform/Exception.h"
+#include "print/Print.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
@@ -66,7 +66,7 @@ private slots:
 
     void fontsFitTheirCell_data();
     void fontsFitTheirCell();
-    void spooledPagesPlayBack();
+    void canvasDrawsOnThePage();
     void listToPdf();
     void abortDropsTheJob();
     void abortWhileIdleDoesNothing();
@@ -121,39 +121,32 @@ void TestListPrintSpool::fontsFitTheirCell() {
     QVERIFY(QFontMetrics(larger, device).height() > cell);
 }
 
-void TestListPrintSpool::spooledPagesPlayBack() {
+void TestListPrintSpool::canvasDrawsOnThePage() {
     QImage image(200, 150, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    PageSpool spool(&image);
-    spool.setDevice(&buffer);
+    QPainter painter(&image);
+    PageCanvas canvas;
+    canvas.setPainter(&painter);
 
-    spool.setPen({Qt::black, Qt::SolidLine, 5});
-    spool.setBrush({Qt::NoBrush, Qt::black});
-    spool.rectangle(150, 10, 190, 40); // on the first page only
-    spool.endPage();
+    canvas.setPen({Qt::black, Qt::SolidLine, 5});
+    canvas.setBrush({Qt::NoBrush, Qt::black});
+    canvas.rectangle(150, 10, 190, 40); // on the first page only
+    painter.fillRect(image.rect(), Qt::white);
     PrintFont font = arial(40);
     font.color = Qt::red;
-    spool.setFont(font);
-    spool.textOut(30, 60, QStringLiteral("TORVIK"));
-    spool.rectangle(20, 50, 180, 130);
-    spool.moveTo(100, 20);
-    spool.lineTo(100, 45);
-    QVERIFY(spool.ok());
-    QVERIFY(spool.textHeight(QStringLiteral("TORVIK")) <= 40);
-    QVERIFY(spool.textWidth(QStringLiteral("TORVIK")) > spool.textWidth(QStringLiteral("T")));
-
-    buffer.seek(0);
-    QPainter painter(&image);
-    int pages = 1;
-    PageSpool::play(buffer, painter, [&] {
-        ++pages;
-        painter.fillRect(image.rect(), Qt::white);
-    });
+    canvas.setFont(font);
+    canvas.textOut(30, 60, QStringLiteral("TORVIK"));
+    canvas.rectangle(20, 50, 180, 130);
+    canvas.moveTo(100, 20);
+    canvas.lineTo(100, 45);
+    QVERIFY(canvas.textHeight(QStringLiteral("TORVIK")) <= 40);
+    QVERIFY(canvas.textWidth(QStringLiteral("TORVIK")) > canvas.textWidth(QStringLiteral("T")));
+    // Without a painter, as after an abort, nothing reaches the page.
+    canvas.setPainter(nullptr);
+    canvas.rectangle(0, 0, 199, 149);
+    canvas.textOut(0, 0, QStringLiteral("TORVIK"));
     painter.end();
 
-    QCOMPARE(pages, 2);
     const QColor black(Qt::black), red(Qt::red), white(Qt::white);
     QCOMPARE(inkOf(image, QRect(140, 0, 60, 48), black), QRect()); // the first page's box
     // A 5-unit outline centred on the box's edges, nothing inside it.
@@ -167,6 +160,7 @@ void TestListPrintSpool::spooledPagesPlayBack() {
     QVERIFY(ink.top() >= 60 && ink.top() <= 68);
     QVERIFY(ink.bottom() < 100);
     QCOMPARE(inkOf(image, ink, black), QRect());
+    QCOMPARE(inkOf(image, QRect(0, 0, 200, 10), black), QRect());
 }
 
 void TestListPrintSpool::listToPdf() {
