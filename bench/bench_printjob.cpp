@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     QTimer pass;
     pass.setInterval(0);
     QObject::connect(&pass, &QTimer::timeout, [&] {
+        if (!service.printing())
+            return;
         const qint64 now = clock.nsecsElapsed();
         longest = qMax(longest, now - last);
         last = now;
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
     });
     pass.start();
 
+    // From the start of the job, with its dialog's first paint.
     clock.start();
     list.print(1, 99999999);
     const qint64 job = clock.nsecsElapsed();
