@@ -1,5 +1,6 @@
-#include "acquisition/Main.h"
 #include "acquisition/Info.h"
+#include "acquisition/Main.h"
+#include "ui/Pictures.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
@@ -11,6 +12,8 @@
 #include "graph/Load.h"
 #include "list/List.h"
 #include "list/ListPrint.h"
+#include "print/Print.h"
+#include "print/PrintSpool.h"
 #include "platform/Application.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
@@ -18,9 +21,6 @@
 #include "platform/HelpEngine.h"
 #include "platform/QtSerialDevice.h"
 #include "platform/TerminationSignals.h"
-#include "print/Print.h"
-#include "print/PrintSpool.h"
-#include "ui/Pictures.h"
 
 #include <QDir>
 
