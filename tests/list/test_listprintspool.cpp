@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -282,11 +283,24 @@ void TestListPrintSpool::cancelAtAnyMomentOfALongJob() {
     QVERIFY(!service.printing());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
-    // Uncancelled, the same job goes out whole, with one abort check for each page.
+    // Uncancelled, the same job goes out whole, with one abort check for each page, and its
+    // pages reach the disk between the checks rather than all at the end.
     checks = 0;
     cancelAt = -1;
+    QList<qint64> written;
+    QObject::connect(&eachCheck, &QTimer::timeout, [&] {
+        if (!service.printing())
+            return;
+        qint64 bytes = 0;
+        for (const QFileInfo& file : QDir(dir_->path()).entryInfoList(QDir::Files | QDir::Hidden))
+            bytes += file.size();
+        written << bytes;
+    });
     list.print(1, 99999999);
     QCOMPARE(checks, pages);
+    QCOMPARE(written.size(), pages);
+    QVERIFY(written[pages / 2] > 0);
+    QVERIFY(written[pages - 1] > written[pages / 2]);
     QCOMPARE(int(readPdfPages(pdfPath()).size()), pages);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("list.pdf")});
