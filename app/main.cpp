@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
     Platform platform{dialogs, clock, beeper, help, serial};
     app.setErrorBox(&dialogs);
 
-    Program program(platform, files,
-                    [](QPrinter& printer) { return std::make_unique<QtPrintService>(printer); });
+    Program program(platform, files, [&dialogs](QPrinter& printer) {
+        return std::make_unique<QtPrintService>(printer, &dialogs);
+    });
     dialogs.setParent(&program.MainWindow);
 
     TerminationSignals termination;

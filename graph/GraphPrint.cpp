@@ -198,16 +198,11 @@ void printGraphPage(PrintCanvas& canvas, const GraphPageLayout& page,
 }
 
 GraphPrinter::GraphPrinter(PrintService& printer, const TGraphWindow& graph, TPrintWindow& dialog)
-    : printer_(printer), graph_(graph), dialog_(dialog) {
-    dialog_.cancelGraphPrint = [this] { CancelGraphPrint(); };
-}
-
-GraphPrinter::~GraphPrinter() {
-    dialog_.cancelGraphPrint = nullptr;
-}
+    : printer_(printer), graph_(graph), dialog_(dialog) {}
 
 void GraphPrinter::print() {
-    runPrintJob(printer_, dialog_, TPrintWindow::GraphPrintTag, [&] { runJob(); });
+    runPrintJob(printer_, dialog_,
+                {PrintTag, JobTitle, [this] { CancelGraphPrint(); }, [this] { runJob(); }});
 }
 
 void GraphPrinter::runJob() {

@@ -83,16 +83,17 @@ void printGraphPage(PrintCanvas& canvas, const GraphPageLayout& page,
 class GraphPrinter {
 public:
     static inline const QString JobTitle = QStringLiteral("TORVIK - Graph");
+    // The dialog's Tag while a graph job runs; its Cancel then reaches CancelGraphPrint.
+    static constexpr int PrintTag = 1;
 
-    // Becomes the dialog's graph printout: its Cancel reaches CancelGraphPrint while its Tag is 1.
     GraphPrinter(PrintService& printer, const TGraphWindow& graph, TPrintWindow& dialog);
-    ~GraphPrinter();
     GraphPrinter(const GraphPrinter&) = delete;
     GraphPrinter& operator=(const GraphPrinter&) = delete;
 
     // The graph's Print. Returns when the document has ended or was dropped; events are handled
     // as the page goes out, so the acquisition goes on and Cancel is seen.
     //
+    // Where no printer is set up, a PDF file is asked for first; declined, nothing is printed.
     // Raises Exception while a job is running and when the printer fails; the job is then
     // dropped whole and the dialog hidden, so the next Print starts afresh.
     void print();

@@ -112,17 +112,12 @@ ListPrintRange listPrintRange(qint32 firstNumber, qint32 lastNumber, qint32 last
 
 ListPrinter::ListPrinter(PrintService& printer, const SampleTables& tables,
                          const SampleStore& store, TPrintWindow& dialog)
-    : printer_(printer), tables_(tables), store_(store), dialog_(dialog) {
-    dialog_.cancelListPrint = [this] { CancelListPrint(); };
-}
-
-ListPrinter::~ListPrinter() {
-    dialog_.cancelListPrint = nullptr;
-}
+    : printer_(printer), tables_(tables), store_(store), dialog_(dialog) {}
 
 void ListPrinter::print(qint32 firstNumber, qint32 lastNumber) {
-    runPrintJob(printer_, dialog_, TPrintWindow::ListPrintTag,
-                [&] { runJob(firstNumber, lastNumber); });
+    runPrintJob(printer_, dialog_,
+                {PrintTag, JobTitle, [this] { CancelListPrint(); },
+                 [&] { runJob(firstNumber, lastNumber); }});
 }
 
 void ListPrinter::runJob(qint32 firstNumber, qint32 lastNumber) {

@@ -44,11 +44,11 @@ ListPrintRange listPrintRange(qint32 firstNumber, qint32 lastNumber, qint32 last
 class ListPrinter {
 public:
     static inline const QString JobTitle = QStringLiteral("TORVIK - List");
+    // The dialog's Tag while a list job runs; its Cancel then reaches CancelListPrint.
+    static constexpr int PrintTag = 0;
 
-    // Becomes the dialog's list printout: its Cancel reaches CancelListPrint while its Tag is 0.
     ListPrinter(PrintService& printer, const SampleTables& tables, const SampleStore& store,
                 TPrintWindow& dialog);
-    ~ListPrinter();
     ListPrinter(const ListPrinter&) = delete;
     ListPrinter& operator=(const ListPrinter&) = delete;
 
@@ -56,6 +56,7 @@ public:
     // at the start of the job. Returns when the document has ended or was dropped. Events are
     // handled as each page goes out, so the acquisition goes on and Cancel is seen.
     //
+    // Where no printer is set up, a PDF file is asked for first; declined, nothing is printed.
     // Raises Exception while a job is running, and when the printer or a store read fails; the
     // job is then dropped whole and the dialog hidden, so the next Print starts afresh.
     void print(qint32 firstNumber, qint32 lastNumber);

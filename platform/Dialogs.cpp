@@ -1,12 +1,13 @@
 #include "platform/Dialogs.h"
 
+#include "platform/PrinterSetup.h"
 #include "platform/QtProgress.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 QString qtFileFilter(const QString& filter) {
@@ -108,9 +109,14 @@ int QtDialogs::exec(QDialog& dialog) {
 }
 
 bool QtDialogs::printerSetup(QPrinter& printer) {
-    QPrintDialog dialog(&printer, parent_);
-    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-    return dialog.exec() == QDialog::Accepted;
+    PrinterSetupDialog dialog(QPrinterInfo::availablePrinterNames(), printerChoiceOf(printer),
+                              parent_);
+    dialog.setFileQuestion(
+        [this](const FileDialogOptions& options) { return saveFileName(options); });
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    applyPrinterChoice(dialog.choice(), printer);
+    return true;
 }
 
 std::unique_ptr<Progress> QtDialogs::progress(const QString& title) {

@@ -34,7 +34,8 @@ public:
     virtual QString openFileName(const FileDialogOptions& options) = 0;
     // Runs one of the program's own modal dialogs; returns QDialog::Accepted or Rejected.
     virtual int exec(QDialog& dialog) = 0;
-    // The platform's printer setup dialog; true when the user confirmed a choice.
+    // Printer Setup: the printer or a PDF file, and the paper. True when the user confirmed a
+    // choice, which the printer then holds; cancelled, the printer is left as it was.
     virtual bool printerSetup(QPrinter& printer) = 0;
     // The progress bar of a long job, titled `title`; shown from its start() to its finish().
     virtual std::unique_ptr<Progress> progress(const QString& title) = 0;

@@ -6,10 +6,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+
+#include <utility>
 
 TPrintWindow::TPrintWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Print"));
@@ -39,8 +42,9 @@ TPrintWindow::TPrintWindow(QWidget* parent) : QDialog(parent) {
 
 void TPrintWindow::FormCreate() {}
 
-void TPrintWindow::showFor(int tag) {
+void TPrintWindow::showFor(int tag, std::function<void()> onCancel) {
     Tag = tag;
+    onCancel_ = std::move(onCancel);
     show();
     // Centred with its frame, which is known once the window is shown.
     if (QScreen* screen = this->screen()) {
@@ -56,10 +60,8 @@ void TPrintWindow::showFor(int tag) {
 }
 
 void TPrintWindow::CancelBtnClick() {
-    if (Tag == ListPrintTag && cancelListPrint)
-        cancelListPrint();
-    if (Tag == GraphPrintTag && cancelGraphPrint)
-        cancelGraphPrint();
+    if (onCancel_)
+        onCancel_();
 }
 
 void TPrintWindow::reject() {
@@ -71,13 +73,20 @@ void TPrintWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void runPrintJob(PrintService& printer, TPrintWindow& dialog, int tag,
-                 const std::function<void()>& job) {
+// A Cancel after the job has ended must not reach a job that is gone or a later one.
+void TPrintWindow::hideEvent(QHideEvent* event) {
+    onCancel_ = nullptr;
+    QDialog::hideEvent(event);
+}
+
+void runPrintJob(PrintService& printer, TPrintWindow& dialog, const PrintJob& job) {
     if (printer.printing())
         throw Exception(QStringLiteral("A print job is already running."));
-    dialog.showFor(tag);
+    if (!printer.selectOutput(job.title))
+        return;
+    dialog.showFor(job.tag, job.cancel);
     try {
-        job();
+        job.run();
     } catch (...) {
         if (printer.printing()) {
             printer.abort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 
@@ -8,29 +9,23 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-// The note shown while a list or graph printout runs; its Cancel aborts that printout. `Tag`
-// tells which one runs.
+// The note shown while a printout runs. It knows nothing of the printouts: the job that shows it
+// says what its Cancel does, and `Tag` records which job that is, as the job defines it.
 class TPrintWindow : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int ListPrintTag = 0;
-    static constexpr int GraphPrintTag = 1;
-
     explicit TPrintWindow(QWidget* parent = nullptr);
 
-    // Cancel of the list's and of the graph's printout, set by each printout.
-    std::function<void()> cancelListPrint;
-    std::function<void()> cancelGraphPrint;
-
-    // The start of every printout: records its origin, shows the dialog centred on the screen
-    // and paints it before the printout blocks the program. The printout hides it at its end.
-    void showFor(int tag);
+    // The start of every printout: records its origin and its cancel, shows the dialog centred on
+    // the screen and paints it before the printout blocks the program. The printout hides it at
+    // its end; from then on Cancel does nothing until the next printout shows it.
+    void showFor(int tag, std::function<void()> onCancel);
 
     void FormCreate();
     void CancelBtnClick();
 
-    int Tag = ListPrintTag;
+    int Tag = 0;
 
     QFrame* Bevel;
     QLabel* PrintLabel;
@@ -42,13 +37,28 @@ protected:
     // The close box cancels the printout too, so a running job is never left without a way to
     // stop it.
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::function<void()> onCancel_;
 };
 
 class PrintService;
 
-// Runs one printout with the dialog showing under `tag`. Refused while another job runs: the
-// dialog belongs to the running job and the printer takes one job at a time. On any failure
-// the half-made job is dropped, so the printer is ready again, and the dialog goes; the failure
-// is raised again.
-void runPrintJob(PrintService& printer, TPrintWindow& dialog, int tag,
-                 const std::function<void()>& job);
+// One printout as the dialog and the printer see it.
+struct PrintJob {
+    int tag = 0;
+    // The job title; a PDF file asked for is named after it.
+    QString title;
+    // What the dialog's Cancel does while this job runs.
+    std::function<void()> cancel;
+    // Sets up the printer, begins, draws and ends the document.
+    std::function<void()> run;
+};
+
+// Runs one printout with the dialog showing under the job's tag. Refused while another job runs:
+// the dialog belongs to the running job and the printer takes one job at a time. Where the
+// printer first asks for a file and the user declines, nothing is printed and nothing shown. On
+// any failure the half-made job is dropped, so the printer is ready again, and the dialog goes;
+// the failure is raised again.
+void runPrintJob(PrintService& printer, TPrintWindow& dialog, const PrintJob& job);

@@ -78,6 +78,13 @@ public:
 
     virtual ~PrintService() = default;
 
+    // Readies the output for a job of that title before anything is shown: where no printer is
+    // set up, asks for the file its pages go to. False when the user declined: nothing is to be
+    // printed.
+    virtual bool selectOutput(const QString& title) {
+        Q_UNUSED(title);
+        return true;
+    }
     virtual void setOrientation(Orientation orientation) = 0;
     virtual void setTitle(const QString& title) = 0;
     // Starts page 1. Raises Exception when the printer cannot take a job (none available, a job
@@ -98,7 +105,7 @@ public:
     virtual void abort() = 0;
 
 protected:
-    // Polled while a page goes out: handles all pending events first, which is how a Cancel click
+    // Polled as each page goes out: handles all pending events first, which is how a Cancel click
     // is seen, and the acquisition goes on, while a job blocks the program. True once aborted.
     bool abortCheck();
 };

@@ -1,218 +1,165 @@
 #include "print/PrintSpool.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
 
-#include <utility>
-#include <vector>
+#include <cups/cups.h>
 
 namespace {
-
-enum class Op : quint8 { Pen, Brush, Font, Text, Rect, MoveTo, LineTo, PageEnd };
-
-QDataStream& operator<<(QDataStream& s, Op op) {
-    return s << quint8(op);
-}
-
-QDataStream& operator<<(QDataStream& s, const PrintPen& pen) {
-    return s << pen.color << qint32(pen.style) << qint32(pen.width);
-}
-
-QDataStream& operator>>(QDataStream& s, PrintPen& pen) {
-    qint32 style = 0;
-    qint32 width = 0;
-    s >> pen.color >> style >> width;
-    pen.style = Qt::PenStyle(style);
-    pen.width = width;
-    return s;
-}
-
-QDataStream& operator<<(QDataStream& s, const PrintBrush& brush) {
-    return s << qint32(brush.style) << brush.color;
-}
-
-QDataStream& operator>>(QDataStream& s, PrintBrush& brush) {
-    qint32 style = 0;
-    s >> style >> brush.color;
-    brush.style = Qt::BrushStyle(style);
-    return s;
-}
-
-QDataStream& operator<<(QDataStream& s, const PrintFont& font) {
-    return s << font.name << qint32(font.height) << font.bold << font.italic << font.underline
-             << font.color;
-}
-
-QDataStream& operator>>(QDataStream& s, PrintFont& font) {
-    qint32 height = 0;
-    s >> font.name >> height >> font.bold >> font.italic >> font.underline >> font.color;
-    font.height = height;
-    return s;
-}
-
-[[noreturn]] void raiseUnreadable() {
-    throw Exception(QStringLiteral("The print spool could not be read back."));
-}
-
-// Fonts are set several times a page; each is fitted to its cell height once per job.
-class FontCache {
-public:
-    explicit FontCache(QPaintDevice* device) : device_(device) {}
-    const QFont& font(const PrintFont& wanted) {
-        for (const auto& entry : fonts_)
-            if (entry.first == wanted)
-                return entry.second;
-        fonts_.emplace_back(wanted, realizePrintFont(wanted, device_));
-        return fonts_.back().second;
-    }
-
-private:
-    QPaintDevice* device_;
-    std::vector<std::pair<PrintFont, QFont>> fonts_;
-};
 
 QPen qtPen(const PrintPen& pen) {
     return QPen(QBrush(pen.color), pen.width, pen.style);
 }
 
+void setUp(QPdfWriter& writer, const QPageLayout& layout, const QString& title) {
+    writer.setResolution(QtPrintService::Resolution);
+    writer.setPageLayout(layout);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("TORVIK"));
+}
+
+// A printer that was never chosen: what a machine without printers starts with, and what Printer
+// Setup leaves when it is told to print to a PDF file without naming one.
+bool noPrinterSetUp(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return printer.outputFileName().isEmpty();
+    return printer.printerName().isEmpty();
+}
+
+// The finished spool goes to the printer's queue whole; the queue takes PDF from any program.
+void submitToQueue(const QString& printer, const QString& file, const QString& title,
+                   const QPageSize& paper) {
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (!paper.key().isEmpty())
+        count = cupsAddOption("media", paper.key().toUtf8().constData(), count, &options);
+    const int id = cupsPrintFile(printer.toLocal8Bit().constData(), file.toLocal8Bit().constData(),
+                                 title.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (id == 0)
+        throw Exception(QStringLiteral("The printer %1 did not take the job: %2")
+                            .arg(printer, QString::fromUtf8(cupsLastErrorString())));
+}
+
 } // namespace
 
-PageSpool::PageSpool(QPaintDevice* metrics) : metrics_(metrics) {}
-
-void PageSpool::setDevice(QIODevice* device) {
-    out_.setDevice(device);
-    out_.resetStatus();
-}
-
-bool PageSpool::ok() const {
-    return out_.status() == QDataStream::Ok;
-}
-
-void PageSpool::endPage() {
-    out_ << Op::PageEnd;
-}
-
-void PageSpool::setPen(const PrintPen& pen) {
-    out_ << Op::Pen << pen;
-}
-
-void PageSpool::setBrush(const PrintBrush& brush) {
-    out_ << Op::Brush << brush;
-}
-
-void PageSpool::setFont(const PrintFont& font) {
-    if (!(font == font_)) {
-        font_ = font;
-        realized_.reset();
+void PageCanvas::setPainter(QPainter* painter) {
+    if (painter_ != painter)
+        fonts_.clear();
+    painter_ = painter;
+    if (painter_) {
+        painter_->setPen(qtPen(pen_));
+        painter_->setBrush(Qt::NoBrush);
     }
-    out_ << Op::Font << font;
 }
 
-void PageSpool::textOut(int x, int y, const QString& text) {
-    out_ << Op::Text << qint32(x) << qint32(y) << text;
+void PageCanvas::setPen(const PrintPen& pen) {
+    pen_ = pen;
+    if (painter_)
+        painter_->setPen(qtPen(pen_));
 }
 
-void PageSpool::rectangle(int left, int top, int right, int bottom) {
-    out_ << Op::Rect << qint32(left) << qint32(top) << qint32(right) << qint32(bottom);
+void PageCanvas::setBrush(const PrintBrush& brush) {
+    if (painter_)
+        painter_->setBrush(QBrush(brush.color, brush.style));
 }
 
-void PageSpool::moveTo(int x, int y) {
-    out_ << Op::MoveTo << qint32(x) << qint32(y);
+void PageCanvas::setFont(const PrintFont& font) {
+    font_ = font;
+    if (painter_)
+        painter_->setFont(realized(font));
 }
 
-void PageSpool::lineTo(int x, int y) {
-    out_ << Op::LineTo << qint32(x) << qint32(y);
+const QFont& PageCanvas::realized(const PrintFont& wanted) {
+    for (const auto& entry : fonts_)
+        if (entry.first == wanted)
+            return entry.second;
+    fonts_.emplace_back(wanted, realizePrintFont(wanted, painter_->device()));
+    return fonts_.back().second;
 }
 
-// Fitting a font takes several measurements; only extents need it while spooling.
-const QFont& PageSpool::realizedFont() {
-    if (!realized_)
-        realized_ = realizePrintFont(font_, metrics_);
-    return *realized_;
+void PageCanvas::textOut(int x, int y, const QString& text) {
+    if (!painter_)
+        return;
+    // Text takes the font's colour; the pen stays the one for lines.
+    painter_->setPen(font_.color);
+    painter_->drawText(QPointF(x, y + painter_->fontMetrics().ascent()), text);
+    painter_->setPen(qtPen(pen_));
 }
 
-int PageSpool::textWidth(const QString& text) {
-    return QFontMetrics(realizedFont(), metrics_).horizontalAdvance(text);
+void PageCanvas::rectangle(int left, int top, int right, int bottom) {
+    if (painter_)
+        painter_->drawRect(QRectF(left, top, right - left, bottom - top));
+}
+
+void PageCanvas::moveTo(int x, int y) {
+    current_ = QPoint(x, y);
+}
+
+void PageCanvas::lineTo(int x, int y) {
+    if (painter_)
+        painter_->drawLine(current_, QPoint(x, y));
+    current_ = QPoint(x, y);
+}
+
+int PageCanvas::textWidth(const QString& text) {
+    return painter_ ? painter_->fontMetrics().horizontalAdvance(text) : 0;
 }
 
 // The cell height, whatever the text: a line of it is that high.
-int PageSpool::textHeight(const QString&) {
-    return QFontMetrics(realizedFont(), metrics_).height();
+int PageCanvas::textHeight(const QString&) {
+    return painter_ ? painter_->fontMetrics().height() : 0;
 }
 
-void PageSpool::play(QIODevice& device, QPainter& painter, const std::function<void()>& nextPage) {
-    QDataStream in(&device);
-    FontCache fonts(painter.device());
-    PrintPen pen;
-    QColor textColor = Qt::black;
-    QPoint current;
-    painter.setPen(qtPen(pen));
-    while (!in.atEnd()) {
-        quint8 code = 0;
-        in >> code;
-        qint32 a = 0, b = 0, c = 0, d = 0;
-        switch (Op(code)) {
-        case Op::Pen:
-            in >> pen;
-            painter.setPen(qtPen(pen));
-            break;
-        case Op::Brush: {
-            PrintBrush brush;
-            in >> brush;
-            painter.setBrush(QBrush(brush.color, brush.style));
-            break;
-        }
-        case Op::Font: {
-            PrintFont font;
-            in >> font;
-            painter.setFont(fonts.font(font));
-            textColor = font.color;
-            break;
-        }
-        case Op::Text: {
-            QString text;
-            in >> a >> b >> text;
-            // Text takes the font's colour; the pen stays the one for lines.
-            painter.setPen(textColor);
-            painter.drawText(QPointF(a, b + painter.fontMetrics().ascent()), text);
-            painter.setPen(qtPen(pen));
-            break;
-        }
-        case Op::Rect:
-            in >> a >> b >> c >> d;
-            painter.drawRect(QRectF(a, b, c - a, d - b));
-            break;
-        case Op::MoveTo:
-            in >> a >> b;
-            current = QPoint(a, b);
-            break;
-        case Op::LineTo:
-            in >> a >> b;
-            painter.drawLine(current, QPoint(a, b));
-            current = QPoint(a, b);
-            break;
-        case Op::PageEnd:
-            nextPage();
-            break;
-        default:
-            raiseUnreadable();
-        }
-        if (in.status() != QDataStream::Ok)
-            raiseUnreadable();
-    }
+struct QtPrintService::Job {
+    QString spoolPath;
+    // The PDF file the spool becomes, or empty when it goes to the printer's queue.
+    QString destination;
+    QString printerName;
+    QString title;
+    QPageSize paper;
+    std::unique_ptr<QTemporaryFile> queueSpool;
+    std::unique_ptr<QPdfWriter> writer;
+    // Ends before the writer goes.
+    QPainter painter;
+};
+
+QtPrintService::QtPrintService(QPrinter& printer, Dialogs* dialogs)
+    : printer_(printer), dialogs_(dialogs) {}
+
+QtPrintService::~QtPrintService() {
+    finishJob();
 }
 
-QtPrintService::QtPrintService(QPrinter& printer) : printer_(printer), spool_(&printer) {}
+QString QtPrintService::defaultFileName(const QString& title) {
+    QString name = title;
+    name.remove(QLatin1Char(' '));
+    return QDir::home().filePath(name + QStringLiteral(".pdf"));
+}
 
-QtPrintService::~QtPrintService() = default;
+bool QtPrintService::selectOutput(const QString& title) {
+    askedFile_.clear();
+    if (job_ || !dialogs_ || !noPrinterSetUp(printer_))
+        return true;
+    FileDialogOptions options;
+    options.title = QStringLiteral("Print to File");
+    options.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
+    options.defaultSuffix = QStringLiteral("pdf");
+    options.directory = defaultFileName(title);
+    askedFile_ = dialogs_->saveFileName(options);
+    return !askedFile_.isEmpty();
+}
 
 void QtPrintService::setOrientation(Orientation orientation) {
-    if (printing_)
+    if (job_)
         return;
     printer_.setPageOrientation(orientation == Orientation::Portrait ? QPageLayout::Portrait
                                                                      : QPageLayout::Landscape);
@@ -223,43 +170,76 @@ void QtPrintService::setTitle(const QString& title) {
 }
 
 void QtPrintService::beginDoc() {
-    if (printing_)
+    if (job_)
         throw Exception(QStringLiteral("A print job is already running."));
-    if (!printer_.isValid() ||
-        (printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty()))
-        throw Exception(QStringLiteral("No printer is available."));
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("TORVIK-XXXXXX.spl")));
-    if (!file->open())
-        throw Exception(
-            QStringLiteral("The print spool cannot be created: %1").arg(file->errorString()));
-    spoolFile_ = std::move(file);
-    spool_.setDevice(spoolFile_.get());
-    printing_ = true;
+    auto job = std::make_unique<Job>();
+    job->title = printer_.docName();
+    job->paper = printer_.pageLayout().pageSize();
+    if (noPrinterSetUp(printer_)) {
+        job->destination = askedFile_;
+        askedFile_.clear();
+        if (job->destination.isEmpty())
+            throw Exception(QStringLiteral("No printer is available."));
+    } else if (printer_.outputFormat() == QPrinter::PdfFormat) {
+        job->destination = printer_.outputFileName();
+    } else {
+        if (!printer_.isValid())
+            throw Exception(
+                QStringLiteral("The printer %1 is not available.").arg(printer_.printerName()));
+        job->printerName = printer_.printerName();
+    }
+    if (job->destination.isEmpty()) {
+        job->queueSpool = std::make_unique<QTemporaryFile>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("TORVIK-XXXXXX.pdf")));
+        if (!job->queueSpool->open())
+            throw Exception(QStringLiteral("The print spool cannot be created: %1")
+                                .arg(job->queueSpool->errorString()));
+        job->spoolPath = job->queueSpool->fileName();
+        job->queueSpool->close();
+    } else {
+        // Beside the file, so that the finished job replaces it in one step and an aborted one
+        // leaves it as it was.
+        job->spoolPath = job->destination + QStringLiteral(".part");
+    }
+    job->writer = std::make_unique<QPdfWriter>(job->spoolPath);
+    setUp(*job->writer, printer_.pageLayout(), job->title);
+    if (!job->painter.begin(job->writer.get())) {
+        if (!job->destination.isEmpty())
+            QFile::remove(job->spoolPath);
+        throw Exception(QStringLiteral("The printer could not start the document."));
+    }
+    job_ = std::move(job);
     aborted_ = false;
     page_ = 1;
+    canvas_.setPainter(&job_->painter);
 }
 
 PageMetrics QtPrintService::pageMetrics() const {
-    return {printer_.width(), printer_.height(), printer_.widthMM(), printer_.heightMM()};
+    if (job_) {
+        const QPdfWriter& w = *job_->writer;
+        return {w.width(), w.height(), w.widthMM(), w.heightMM()};
+    }
+    QPdfWriter writer(QString{});
+    setUp(writer, printer_.pageLayout(), {});
+    return {writer.width(), writer.height(), writer.widthMM(), writer.heightMM()};
 }
 
 void QtPrintService::newPage() {
-    if (!printing_)
+    if (!job_)
         return;
-    spool_.endPage();
-    checkSpool();
+    if (!aborted_ && !job_->writer->newPage())
+        throw Exception(QStringLiteral("The printer could not start a new page."));
     ++page_;
     abortCheck();
 }
 
 void QtPrintService::endDoc() {
-    if (!printing_)
+    if (!job_)
         return;
     abortCheck();
     try {
         if (!aborted_)
-            submit();
+            deliver(*job_);
     } catch (...) {
         finishJob();
         throw;
@@ -268,40 +248,38 @@ void QtPrintService::endDoc() {
 }
 
 void QtPrintService::abort() {
-    if (!printing_ || aborted_)
+    if (!job_ || aborted_)
         return;
     aborted_ = true;
-    // Nothing drawn from now on is kept.
-    spool_.setDevice(nullptr);
-    spoolFile_.reset();
+    // Nothing drawn from now on reaches a page.
+    canvas_.setPainter(nullptr);
 }
 
-void QtPrintService::checkSpool() const {
-    if (!aborted_ && !spool_.ok())
-        throw Exception(QStringLiteral("The print spool could not be written: %1")
-                            .arg(spoolFile_->errorString()));
-}
-
-void QtPrintService::submit() {
-    checkSpool();
-    if (!spoolFile_->flush() || !spoolFile_->seek(0))
-        throw Exception(QStringLiteral("The print spool could not be written: %1")
-                            .arg(spoolFile_->errorString()));
-    QPainter painter;
-    if (!painter.begin(&printer_))
-        throw Exception(QStringLiteral("The printer could not start the document."));
-    PageSpool::play(*spoolFile_, painter, [this] {
-        if (!printer_.newPage())
-            throw Exception(QStringLiteral("The printer could not start a new page."));
-    });
-    if (!painter.end())
+void QtPrintService::deliver(Job& job) {
+    canvas_.setPainter(nullptr);
+    if (!job.painter.end())
         throw Exception(QStringLiteral("The printer could not finish the document."));
+    if (job.destination.isEmpty()) {
+        submitToQueue(job.printerName, job.spoolPath, job.title, job.paper);
+        return;
+    }
+    if (QFile::exists(job.destination) && !QFile::remove(job.destination))
+        throw Exception(QStringLiteral("The file %1 cannot be replaced.").arg(job.destination));
+    if (!QFile::rename(job.spoolPath, job.destination))
+        throw Exception(QStringLiteral("The file %1 cannot be written.").arg(job.destination));
 }
 
 void QtPrintService::finishJob() {
-    spool_.setDevice(nullptr);
-    spoolFile_.reset();
-    printing_ = false;
+    canvas_.setPainter(nullptr);
+    if (job_) {
+        if (job_->painter.isActive())
+            job_->painter.end();
+        // Still there only when the job did not become the file.
+        if (!job_->destination.isEmpty())
+            QFile::remove(job_->spoolPath);
+    }
+    job_.reset();
     aborted_ = false;
     page_ = 0;
+    askedFile_.clear();
 }

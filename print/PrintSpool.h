@@ -2,30 +2,23 @@
 
 #include "print/PrintService.h"
 
-#include <QDataStream>
 #include <QFont>
+#include <QPoint>
 
-#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
-class QIODevice;
+class Dialogs;
 class QPainter;
 class QPrinter;
-class QTemporaryFile;
 
-// Records the drawing of a job page by page, so that nothing reaches the printer before the
-// document ends and an aborted job can be dropped whole. Text extents are measured on the device
-// the pages will be played on.
-class PageSpool : public PrintCanvas {
+// Draws a job's pages with a painter, in device units of the painter's device. Without a painter
+// drawing is dropped, which is how an aborted job stops reaching its pages.
+class PageCanvas : public PrintCanvas {
 public:
-    explicit PageSpool(QPaintDevice* metrics);
-
-    // Drawing is written to `device`; while it is null, drawing is dropped.
-    void setDevice(QIODevice* device);
-    // False once writing has failed.
-    bool ok() const;
-    void endPage();
+    void setPainter(QPainter* painter);
 
     void setPen(const PrintPen& pen) override;
     void setBrush(const PrintBrush& brush) override;
@@ -37,52 +30,67 @@ public:
     int textWidth(const QString& text) override;
     int textHeight(const QString& text) override;
 
-    // Draws the spooled pages from `device` with `painter`, calling `nextPage` between two pages.
-    // Raises Exception when the spool cannot be read back.
-    static void play(QIODevice& device, QPainter& painter, const std::function<void()>& nextPage);
-
 private:
-    const QFont& realizedFont();
+    const QFont& realized(const PrintFont& wanted);
 
-    QDataStream out_;
-    QPaintDevice* metrics_;
+    QPainter* painter_ = nullptr;
+    PrintPen pen_;
     PrintFont font_;
-    std::optional<QFont> realized_;
+    QPoint current_;
+    // Fonts are set several times a page; each is fitted to its cell height once per job.
+    std::vector<std::pair<PrintFont, QFont>> fonts_;
 };
 
-// The printing service over the printer that Printer Setup chose. Pages are spooled to a
-// temporary file while the job runs and go to the printer when the document ends; an abort drops
-// the spool. The abort check runs as each page goes out and before the document is submitted.
+// The printing service over the printer that Printer Setup chose. Every job is drawn at
+// `Resolution` into a PDF spool beside its destination, page by page, with the abort check as
+// each page goes out; only a job that ends without an abort becomes the PDF file or goes to the
+// printer's queue. An aborted job's spool is removed.
+//
+// Where no printer is set up (a PDF output without a file name), each job first asks for a PDF
+// file through `dialogs`; without `dialogs` such a job is refused.
 class QtPrintService : public PrintService {
 public:
-    explicit QtPrintService(QPrinter& printer);
+    // The pens of the printouts are given in device units and were laid out for this: a frame of
+    // 4 units is 0.34 mm, a trace of 6 is 0.5 mm.
+    static constexpr int Resolution = 300;
+
+    explicit QtPrintService(QPrinter& printer, Dialogs* dialogs = nullptr);
     ~QtPrintService() override;
 
+    bool selectOutput(const QString& title) override;
     // Ignored while a job runs: its pages were laid out for the orientation it began with.
     void setOrientation(Orientation orientation) override;
     void setTitle(const QString& title) override;
-    // Raises Exception when no printer is available (no printer chosen, or a file output without
-    // a file name), when a job is already running, or when the spool file cannot be created.
+    // Raises Exception when no printer is available (none chosen and no file given, or the chosen
+    // one is gone), when a job is already running, or when the spool cannot be started.
     void beginDoc() override;
+    // The printable area of the running job, or of the next one while idle.
     PageMetrics pageMetrics() const override;
-    PrintCanvas& canvas() override { return spool_; }
+    PrintCanvas& canvas() override { return canvas_; }
     int pageNumber() const override { return page_; }
     void newPage() override;
-    // Raises Exception when the printer refuses the document or the spool fails.
+    // Raises Exception when the file cannot be written or the printer's queue refuses the job.
     void endDoc() override;
-    bool printing() const override { return printing_; }
+    bool printing() const override { return job_ != nullptr; }
     bool aborted() const override { return aborted_; }
     void abort() override;
 
+    // The file a job of that title is offered when it has to ask: in the home folder, named
+    // after the title without its blanks ("TORVIK - List" gives TORVIK-List.pdf).
+    static QString defaultFileName(const QString& title);
+
 private:
-    void checkSpool() const;
-    void submit();
+    struct Job;
+
+    void deliver(Job& job);
     void finishJob();
 
     QPrinter& printer_;
-    PageSpool spool_;
-    std::unique_ptr<QTemporaryFile> spoolFile_;
+    Dialogs* dialogs_;
+    // The answer to the file question, for the job that asked.
+    QString askedFile_;
+    std::unique_ptr<Job> job_;
+    PageCanvas canvas_;
     int page_ = 0;
-    bool printing_ = false;
     bool aborted_ = false;
 };

@@ -53,13 +53,16 @@ int FakeDialogs::exec(QDialog& dialog) {
     return script(dialog);
 }
 
-bool FakeDialogs::printerSetup(QPrinter&) {
+bool FakeDialogs::printerSetup(QPrinter& printer) {
     ++printerSetups_;
+    offeredPrinter_ = printerChoiceOf(printer);
     if (printerAnswers_.empty())
         return false;
-    const bool accepted = printerAnswers_.front();
+    const PrinterAnswer answer = printerAnswers_.front();
     printerAnswers_.pop_front();
-    return accepted;
+    if (answer.accepted && answer.choice)
+        applyPrinterChoice(*answer.choice, printer);
+    return answer.accepted;
 }
 
 std::unique_ptr<Progress> FakeDialogs::progress(const QString& title) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/PrinterSetup.h"
 #include "platform/fakes/FakeProgress.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 // Answers every box and dialog from a script and records what was asked. A box asked without a
 // scripted answer gets the first button of its set (OK or Yes), so a test never blocks.
@@ -25,7 +27,12 @@ public:
     // The script for the next modal dialog: it may change the dialog's controls, then returns
     // QDialog::Accepted or QDialog::Rejected.
     void onNextDialog(std::function<int(QDialog&)> script) { dialogScripts_.push_back(script); }
-    void answerPrinterSetup(bool accepted) { printerAnswers_.push_back(accepted); }
+    // The next Printer Setup is cancelled, or confirmed without a change.
+    void answerPrinterSetup(bool accepted) { printerAnswers_.push_back({accepted, {}}); }
+    // The next Printer Setup is confirmed with this choice, which the printer then holds.
+    void answerPrinterSetup(const PrinterChoice& choice) {
+        printerAnswers_.push_back({true, choice});
+    }
     // The next progress bar is cancelled at its n-th advance.
     void cancelProgressAt(int advance) { cancelAt_ = advance; }
 
@@ -36,6 +43,8 @@ public:
     int printerSetups() const { return printerSetups_; }
     // Every progress bar asked for, in order.
     const std::deque<ProgressLog>& progressLogs() const { return progressLogs_; }
+    // What the last Printer Setup showed selected.
+    const PrinterChoice& offeredPrinter() const { return offeredPrinter_; }
     void clear();
 
     MessageResult message(const QString& text, MessageIcon icon, MessageButtons buttons) override;
@@ -49,7 +58,12 @@ private:
     std::deque<MessageResult> answers_;
     std::deque<QString> files_;
     std::deque<std::function<int(QDialog&)>> dialogScripts_;
-    std::deque<bool> printerAnswers_;
+    struct PrinterAnswer {
+        bool accepted;
+        std::optional<PrinterChoice> choice;
+    };
+    std::deque<PrinterAnswer> printerAnswers_;
+    PrinterChoice offeredPrinter_;
     QList<Asked> asked_;
     QList<FileDialogOptions> fileRequests_;
     int dialogsShown_ = 0;

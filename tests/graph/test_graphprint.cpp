@@ -8,6 +8,7 @@
 #include "print/Print.h"
 #include "print/PrintSpool.h"
 #include "support/FakePrintService.h"
+#include "support/PdfPages.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -120,6 +121,8 @@ private slots:
     void secondPrintWhileRunning();
     void printerFailureHidesTheDialog();
     void printsOneLandscapePdfPage();
+    void pdfPageAsLaidOut_data();
+    void pdfPageAsLaidOut();
 
 private:
     std::unique_ptr<GraphRig> rig_;
@@ -440,10 +443,10 @@ void TestGraphPrint::jobPrintsTheScreensTrace() {
     bool visibleDuringJob = false;
     // Shown before the job blocks the program, so that its Cancel can be reached.
     printer_->onOrientation = [&] {
-        visibleAtStart = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
+        visibleAtStart = dialog_->isVisible() && dialog_->Tag == GraphPrinter::PrintTag;
     };
     printer_->onPageOut = [&](int) {
-        visibleDuringJob = dialog_->isVisible() && dialog_->Tag == TPrintWindow::GraphPrintTag;
+        visibleDuringJob = dialog_->isVisible() && dialog_->Tag == GraphPrinter::PrintTag;
     };
 
     graph_->print();
@@ -508,7 +511,10 @@ void TestGraphPrint::pageFollowsTheScreensLastTrace() {
 void TestGraphPrint::cancelDuringJob() {
     rig_->add(1.0);
     int listCancels = 0;
-    dialog_->cancelListPrint = [&] { ++listCancels; };
+    // A list job ran before on the same dialog; its Cancel must not linger.
+    runPrintJob(*printer_, *dialog_,
+                {0, QStringLiteral("TORVIK - List"), [&] { ++listCancels; }, [] {}});
+    printer_->calls.clear();
     // The user presses Cancel while the page goes out; the click is handled in the abort check.
     printer_->onPageOut = [&](int) {
         QMetaObject::invokeMethod(dialog_->CancelBtn, &QPushButton::click, Qt::QueuedConnection);
@@ -530,7 +536,7 @@ void TestGraphPrint::cancelDuringJob() {
 }
 
 void TestGraphPrint::cancelWhileIdleDoesNothing() {
-    dialog_->Tag = TPrintWindow::GraphPrintTag;
+    dialog_->Tag = GraphPrinter::PrintTag;
     dialog_->CancelBtn->click();
     graph_->CancelGraphPrint();
     QVERIFY(printer_->calls.isEmpty());
@@ -604,6 +610,44 @@ void TestGraphPrint::printsOneLandscapePdfPage() {
     QVERIFY(printer.width() > printer.height());
     QVERIFY(!service.printing());
     QVERIFY(!dialog_->isVisible());
+}
+
+void TestGraphPrint::pdfPageAsLaidOut_data() {
+    QTest::addColumn<int>("paper");
+    QTest::newRow("A4") << int(QPageSize::A4);
+    QTest::newRow("A3") << int(QPageSize::A3);
+}
+
+// The pens are given in device units: at 300 dpi the frame is 0.34 mm, the dotted grid 0.085 mm
+// and the trace 0.5 mm, on any paper.
+void TestGraphPrint::pdfPageAsLaidOut() {
+    QFETCH(int, paper);
+    rig_->add(1.0);
+    rig_->add(-3.0);
+    rig_->add(2.5);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("graph.pdf"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+    QtPrintService service(printer);
+    GraphPrinter graph(service, *rig_->window, *dialog_);
+
+    graph.print();
+
+    const QList<PdfPage> pages = readPdfPages(path);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].landscape());
+    const QSizeF paperPt = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+    QCOMPARE(qRound(pages[0].widthPt), qRound(paperPt.height()));
+    const QList<PdfStroke> strokes = pages[0].strokes;
+    QVERIFY(strokes.contains(PdfStroke{0.339, false})); // frame, 4 units
+    QVERIFY(strokes.contains(PdfStroke{0.085, true}));  // grid, 1 unit dotted
+    QVERIFY(strokes.contains(PdfStroke{0.508, false})); // trace, 6 units
+    // Besides the pens, only the underlines of the left column's captions.
+    QCOMPARE(strokes.size(), 4);
+    QVERIFY(strokes[3].widthMm > 0.2 && !strokes[3].dashed);
 }
 
 TORVIK_TEST_MAIN(TestGraphPrint)

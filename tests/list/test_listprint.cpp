@@ -329,16 +329,16 @@ void TestListPrint::jobProtocol() {
     addSamples(50);
     bool visibleDuringJob = false;
     printer_->onPageOut = [&](int) {
-        visibleDuringJob = dialog_->isVisible() && dialog_->Tag == TPrintWindow::ListPrintTag;
+        visibleDuringJob = dialog_->isVisible() && dialog_->Tag == ListPrinter::PrintTag;
     };
-    dialog_->Tag = TPrintWindow::GraphPrintTag;
+    dialog_->Tag = 1; // another printout's
 
     list_->print(1, 99999999);
 
     QCOMPARE(printer_->calls,
              (QStringList{"portrait", "title TORVIK - List", "begin", "newPage", "end"}));
     QVERIFY(visibleDuringJob);
-    QCOMPARE(dialog_->Tag, TPrintWindow::ListPrintTag);
+    QCOMPARE(dialog_->Tag, ListPrinter::PrintTag);
     QVERIFY(!dialog_->isVisible());
     QVERIFY(!printer_->printing());
     QCOMPARE(printer_->jobsSubmitted, 1);
@@ -396,13 +396,15 @@ void TestListPrint::cancelWhileIdleDoesNothing() {
 void TestListPrint::graphTagNeverCancelsTheList() {
     addSamples(100);
     int graphCancels = 0;
-    dialog_->cancelGraphPrint = [&] { ++graphCancels; };
+    // A graph job, cancelled from its dialog, before the list job.
+    runPrintJob(*printer_, *dialog_,
+                {1, QStringLiteral("TORVIK - Graph"), [&] { ++graphCancels; },
+                 [&] { dialog_->CancelBtn->click(); }});
+    // The list job's dialog is clicked only between pages, where no one presses Cancel; a
+    // Cancel left from the graph job must not reach it.
     printer_->onPageOut = [&](int page) {
-        if (page == 1) {
-            dialog_->Tag = TPrintWindow::GraphPrintTag;
-            dialog_->CancelBtn->click();
-            dialog_->Tag = TPrintWindow::ListPrintTag;
-        }
+        if (page == 1)
+            QCOMPARE(dialog_->Tag, ListPrinter::PrintTag);
     };
 
     list_->print(1, 99999999);
@@ -426,7 +428,7 @@ void TestListPrint::secondPrintWhileRunning() {
             refused = e.message();
         }
         tagAfterRefusal = dialog_->Tag;
-        dialog_->Tag = TPrintWindow::ListPrintTag;
+        dialog_->Tag = ListPrinter::PrintTag;
     };
 
     list_->print(1, 99999999);

@@ -5,16 +5,20 @@
 #include "list/ListPrint.h"
 #include "platform/Exception.h"
 #include "print/Print.h"
+#include "support/PdfPages.h"
 #include "support/TestMain.h"
 
-#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,8 +70,12 @@ private slots:
 
     void fontsFitTheirCell_data();
     void fontsFitTheirCell();
-    void spooledPagesPlayBack();
+    void canvasDrawsOnThePage();
     void listToPdf();
+    void pdfPagesAsLaidOut_data();
+    void pdfPagesAsLaidOut();
+    void cancelAtAnyMomentOfALongJob_data();
+    void cancelAtAnyMomentOfALongJob();
     void abortDropsTheJob();
     void abortWhileIdleDoesNothing();
     void oneJobAtATime();
@@ -76,6 +84,11 @@ private slots:
 
 private:
     QString pdfPath() const { return dir_->filePath(QStringLiteral("list.pdf")); }
+    void fillStore(int count);
+
+    std::unique_ptr<QTemporaryDir> storeDir_;
+    std::unique_ptr<SampleTables> tables_;
+    std::unique_ptr<SampleStore> store_;
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QPrinter> printer_;
@@ -90,7 +103,19 @@ void TestListPrintSpool::init() {
     printer_->setPageSize(QPageSize(QPageSize::A4));
 }
 
+void TestListPrintSpool::fillStore(int count) {
+    storeDir_ = std::make_unique<QTemporaryDir>();
+    tables_ = std::make_unique<SampleTables>();
+    store_ = std::make_unique<SampleStore>();
+    store_->create(storeDir_->filePath(SampleStore::FileName));
+    for (int i = 0; i < count; ++i)
+        store_->write(tables_->advance(), sample(i));
+}
+
 void TestListPrintSpool::cleanup() {
+    store_.reset();
+    tables_.reset();
+    storeDir_.reset();
     printer_.reset();
     dir_.reset();
 }
@@ -121,39 +146,32 @@ void TestListPrintSpool::fontsFitTheirCell() {
     QVERIFY(QFontMetrics(larger, device).height() > cell);
 }
 
-void TestListPrintSpool::spooledPagesPlayBack() {
+void TestListPrintSpool::canvasDrawsOnThePage() {
     QImage image(200, 150, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    PageSpool spool(&image);
-    spool.setDevice(&buffer);
+    QPainter painter(&image);
+    PageCanvas canvas;
+    canvas.setPainter(&painter);
 
-    spool.setPen({Qt::black, Qt::SolidLine, 5});
-    spool.setBrush({Qt::NoBrush, Qt::black});
-    spool.rectangle(150, 10, 190, 40); // on the first page only
-    spool.endPage();
+    canvas.setPen({Qt::black, Qt::SolidLine, 5});
+    canvas.setBrush({Qt::NoBrush, Qt::black});
+    canvas.rectangle(150, 10, 190, 40); // on the first page only
+    painter.fillRect(image.rect(), Qt::white);
     PrintFont font = arial(40);
     font.color = Qt::red;
-    spool.setFont(font);
-    spool.textOut(30, 60, QStringLiteral("TORVIK"));
-    spool.rectangle(20, 50, 180, 130);
-    spool.moveTo(100, 20);
-    spool.lineTo(100, 45);
-    QVERIFY(spool.ok());
-    QVERIFY(spool.textHeight(QStringLiteral("TORVIK")) <= 40);
-    QVERIFY(spool.textWidth(QStringLiteral("TORVIK")) > spool.textWidth(QStringLiteral("T")));
-
-    buffer.seek(0);
-    QPainter painter(&image);
-    int pages = 1;
-    PageSpool::play(buffer, painter, [&] {
-        ++pages;
-        painter.fillRect(image.rect(), Qt::white);
-    });
+    canvas.setFont(font);
+    canvas.textOut(30, 60, QStringLiteral("TORVIK"));
+    canvas.rectangle(20, 50, 180, 130);
+    canvas.moveTo(100, 20);
+    canvas.lineTo(100, 45);
+    QVERIFY(canvas.textHeight(QStringLiteral("TORVIK")) <= 40);
+    QVERIFY(canvas.textWidth(QStringLiteral("TORVIK")) > canvas.textWidth(QStringLiteral("T")));
+    // Without a painter, as after an abort, nothing reaches the page.
+    canvas.setPainter(nullptr);
+    canvas.rectangle(0, 0, 199, 149);
+    canvas.textOut(0, 0, QStringLiteral("TORVIK"));
     painter.end();
 
-    QCOMPARE(pages, 2);
     const QColor black(Qt::black), red(Qt::red), white(Qt::white);
     QCOMPARE(inkOf(image, QRect(140, 0, 60, 48), black), QRect()); // the first page's box
     // A 5-unit outline centred on the box's edges, nothing inside it.
@@ -167,6 +185,7 @@ void TestListPrintSpool::spooledPagesPlayBack() {
     QVERIFY(ink.top() >= 60 && ink.top() <= 68);
     QVERIFY(ink.bottom() < 100);
     QCOMPARE(inkOf(image, ink, black), QRect());
+    QCOMPARE(inkOf(image, QRect(0, 0, 200, 10), black), QRect());
 }
 
 void TestListPrintSpool::listToPdf() {
@@ -190,6 +209,101 @@ void TestListPrintSpool::listToPdf() {
     QCOMPARE(pdfPages(pdfPath()), 100 / rowsOnPage + 1);
     QVERIFY(!service.printing());
     QVERIFY(!dialog.isVisible());
+}
+
+void TestListPrintSpool::pdfPagesAsLaidOut_data() {
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("pages");
+    // 45 rows a page on A4 (297 mm less 10 pt margins), 68 on A3.
+    QTest::newRow("A4") << int(QPageSize::A4) << 3;
+    QTest::newRow("A3") << int(QPageSize::A3) << 2;
+}
+
+void TestListPrintSpool::pdfPagesAsLaidOut() {
+    QFETCH(int, paper);
+    printer_->setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+    printer_->setPageOrientation(QPageLayout::Landscape);
+    QtPrintService service(*printer_);
+    fillStore(100);
+    TPrintWindow dialog;
+    ListPrinter list(service, *tables_, *store_, dialog);
+
+    list.print(1, 99999999);
+
+    const QList<PdfPage> pages = readPdfPages(pdfPath());
+    QTEST(int(pages.size()), "pages");
+    const QSizeF paperPt = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+    for (const PdfPage& page : pages) {
+        QVERIFY(!page.landscape());
+        QCOMPARE(qRound(page.widthPt), qRound(paperPt.width()));
+        QCOMPARE(qRound(page.heightPt), qRound(paperPt.height()));
+        // The pen of 5 device units at 300 dpi.
+        QCOMPARE(page.strokes, (QList<PdfStroke>{PdfStroke{0.423, false}}));
+    }
+}
+
+void TestListPrintSpool::cancelAtAnyMomentOfALongJob_data() {
+    QTest::addColumn<int>("cancelAt"); // the abort check that sees Cancel; 0 is the last one
+    QTest::newRow("as page 1 goes out") << 1;
+    QTest::newRow("in the middle") << 30;
+    QTest::newRow("at the end of the document") << 0;
+}
+
+// Cancel is pressed while the real service writes a PDF of 67 pages: whatever page goes out then,
+// no file is left, neither the PDF nor its spool, and nothing is reported.
+void TestListPrintSpool::cancelAtAnyMomentOfALongJob() {
+    QFETCH(int, cancelAt);
+    QtPrintService service(*printer_);
+    fillStore(3000);
+    TPrintWindow dialog;
+    ListPrinter list(service, *tables_, *store_, dialog);
+    const int pages = 3000 / ((printer_->heightMM() - 65) / 5 - 1) + 1;
+
+    // Every pass of the event loop while the job runs: one for each page that goes out and one
+    // as the document ends, which is where Cancel and the acquisition are seen.
+    int checks = 0;
+    bool visibleAtCancel = false;
+    QTimer eachCheck;
+    eachCheck.setInterval(0);
+    QObject::connect(&eachCheck, &QTimer::timeout, [&] {
+        if (!service.printing())
+            return;
+        ++checks;
+        if (checks == (cancelAt == 0 ? pages : cancelAt)) {
+            visibleAtCancel = dialog.isVisible();
+            dialog.CancelBtn->click();
+        }
+    });
+    eachCheck.start();
+
+    list.print(1, 99999999);
+
+    QVERIFY(visibleAtCancel);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!service.printing());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // Uncancelled, the same job goes out whole, with one abort check for each page, and its
+    // pages reach the disk between the checks rather than all at the end.
+    checks = 0;
+    cancelAt = -1;
+    QList<qint64> written;
+    QObject::connect(&eachCheck, &QTimer::timeout, [&] {
+        if (!service.printing())
+            return;
+        qint64 bytes = 0;
+        for (const QFileInfo& file : QDir(dir_->path()).entryInfoList(QDir::Files | QDir::Hidden))
+            bytes += file.size();
+        written << bytes;
+    });
+    list.print(1, 99999999);
+    QCOMPARE(checks, pages);
+    QCOMPARE(written.size(), pages);
+    QVERIFY(written[pages / 2] > 0);
+    QVERIFY(written[pages - 1] > written[pages / 2]);
+    QCOMPARE(int(readPdfPages(pdfPath()).size()), pages);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("list.pdf")});
 }
 
 void TestListPrintSpool::abortDropsTheJob() {

@@ -16,12 +16,13 @@ private slots:
     void layout();
     void cancelGoesToTheRunningPrintout_data();
     void cancelGoesToTheRunningPrintout();
+    void cancelAfterTheJobDoesNothing();
     void showForAJob();
     void escapePressesCancel();
     void closeBoxCancels();
 
 private:
-    void countCancels(TPrintWindow& dialog);
+    void countCancels(TPrintWindow& dialog, int tag);
 
     int listCancels_ = 0;
     int graphCancels_ = 0;
@@ -32,9 +33,12 @@ void TestListPrintDialog::init() {
     graphCancels_ = 0;
 }
 
-void TestListPrintDialog::countCancels(TPrintWindow& dialog) {
-    dialog.cancelListPrint = [this] { ++listCancels_; };
-    dialog.cancelGraphPrint = [this] { ++graphCancels_; };
+// Two printouts with the tags their users give them.
+constexpr int ListTag = 0;
+constexpr int GraphTag = 1;
+
+void TestListPrintDialog::countCancels(TPrintWindow& dialog, int tag) {
+    dialog.showFor(tag, [this, tag] { ++(tag == ListTag ? listCancels_ : graphCancels_); });
 }
 
 void TestListPrintDialog::layout() {
@@ -61,7 +65,7 @@ void TestListPrintDialog::layout() {
     QCOMPARE(dialog.CancelBtn->text(), QStringLiteral("Cancel"));
     QCOMPARE(dialog.CancelBtn->geometry(), QRect(71, 72, 77, 27));
     QVERIFY(!dialog.CancelBtn->icon().isNull());
-    QCOMPARE(dialog.Tag, TPrintWindow::ListPrintTag);
+    QCOMPARE(dialog.Tag, 0);
     QVERIFY(!dialog.isVisible());
 }
 
@@ -69,27 +73,37 @@ void TestListPrintDialog::cancelGoesToTheRunningPrintout_data() {
     QTest::addColumn<int>("tag");
     QTest::addColumn<int>("listCancels");
     QTest::addColumn<int>("graphCancels");
-    QTest::newRow("list printing") << 0 << 1 << 0;
-    QTest::newRow("graph printing") << 1 << 0 << 1;
-    QTest::newRow("unknown origin") << 2 << 0 << 0;
-    QTest::newRow("negative origin") << -1 << 0 << 0;
+    QTest::newRow("list printing") << ListTag << 1 << 0;
+    QTest::newRow("graph printing") << GraphTag << 0 << 1;
 }
 
 void TestListPrintDialog::cancelGoesToTheRunningPrintout() {
     QFETCH(int, tag);
     TPrintWindow dialog;
     dialog.CancelBtn->click(); // no printout attached yet
-    countCancels(dialog);
-    dialog.Tag = tag;
+    // The other printout ran before and has ended: its Cancel is gone with it.
+    countCancels(dialog, tag == ListTag ? GraphTag : ListTag);
+    dialog.hide();
+    countCancels(dialog, tag);
+    QCOMPARE(dialog.Tag, tag);
     dialog.CancelBtn->click();
     QTEST(listCancels_, "listCancels");
     QTEST(graphCancels_, "graphCancels");
 }
 
+void TestListPrintDialog::cancelAfterTheJobDoesNothing() {
+    TPrintWindow dialog;
+    countCancels(dialog, ListTag);
+    dialog.hide();
+    dialog.CancelBtn->click();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(listCancels_, 0);
+}
+
 void TestListPrintDialog::showForAJob() {
     TPrintWindow dialog;
-    dialog.showFor(TPrintWindow::GraphPrintTag);
-    QCOMPARE(dialog.Tag, TPrintWindow::GraphPrintTag);
+    dialog.showFor(GraphTag, nullptr);
+    QCOMPARE(dialog.Tag, GraphTag);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.focusWidget(), dialog.CancelBtn);
     const QPoint centre = dialog.screen()->availableGeometry().center();
@@ -98,8 +112,7 @@ void TestListPrintDialog::showForAJob() {
 
 void TestListPrintDialog::escapePressesCancel() {
     TPrintWindow dialog;
-    countCancels(dialog);
-    dialog.showFor(TPrintWindow::ListPrintTag);
+    countCancels(dialog, ListTag);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(listCancels_, 1);
     // The printout hides the dialog once its job has ended.
@@ -108,8 +121,7 @@ void TestListPrintDialog::escapePressesCancel() {
 
 void TestListPrintDialog::closeBoxCancels() {
     TPrintWindow dialog;
-    countCancels(dialog);
-    dialog.showFor(TPrintWindow::GraphPrintTag);
+    countCancels(dialog, GraphTag);
     QVERIFY(dialog.close());
     QCOMPARE(graphCancels_, 1);
     QCOMPARE(listCancels_, 0);
