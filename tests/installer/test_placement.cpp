@@ -1,6 +1,9 @@
+#include "installer/FramePlacer.h"
 #include "installer/Placement.h"
 
 #include "support/TestMain.h"
+
+#include <QScreen>
 
 // The frame positions that place the dialogs and message boxes; sizes are the frame's outer
 // size, window manager's border and title included.
@@ -11,6 +14,7 @@ private slots:
     void insideBottomRight();
     void centredOver_data();
     void centredOver();
+    void placedAgainOnceFramed();
 };
 
 void TestPlacement::insideBottomRight_data() {
@@ -68,6 +72,23 @@ void TestPlacement::centredOver() {
     QFETCH(QSize, outer);
     QFETCH(QPoint, expected);
     QCOMPARE(::centredOver(owner, outer, QRect(0, 0, 1024, 768)), expected);
+}
+
+// As at start-up: placed while it has no frame yet, shown, and framed by the window system.
+void TestPlacement::placedAgainOnceFramed() {
+    QWidget window(nullptr, Qt::Dialog);
+    window.setFixedSize(361, 251);
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    FramePlacer placer(window,
+                       [&](const QSize& outer) { return ::insideBottomRight(area, outer, 20); });
+    placer.place();
+    QCOMPARE(window.frameGeometry(), window.geometry());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.frameGeometry() != window.geometry());
+    QTRY_COMPARE(window.frameGeometry().bottomRight(), area.bottomRight() - QPoint(20, 20));
+    QVERIFY(placer.inPlace());
 }
 
 TORVIK_TEST_MAIN(TestPlacement)
