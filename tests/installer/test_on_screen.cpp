@@ -26,6 +26,9 @@ void TestOnScreen::waitsForAWindowShownLate() {
     QWindow window;
     window.resize(100, 80);
     later(&window, [&window] { window.show(); });
+    // One pass of events, all setup used to allow, misses it.
+    QCoreApplication::processEvents();
+    QVERIFY(!window.isExposed());
     QVERIFY(waitForWindow(window, 10000, [&window] { return window.isExposed(); }));
 }
 
