@@ -3,12 +3,15 @@
 #include "installer/DirectoryList.h"
 #include "installer/DriveBox.h"
 #include "installer/Fonts.h"
+#include "installer/FramePlacer.h"
+#include "installer/InstallPaths.h"
 #include "installer/Placement.h"
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
 #include "installer/Startcop.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +49,10 @@ TForm3::TForm3(SetupApplication& app)
     connect(DirList, &DirectoryList::directoryChanged, this, &TForm3::DirListChange);
     connect(OKBtn, &QPushButton::clicked, this, &TForm3::OKBtnClick);
     connect(CancelB, &QPushButton::clicked, this, &TForm3::CancelBClick);
+
+    placer_ = new FramePlacer(*this, [this](const QSize& outer) {
+        return insideBottomRight(app_.form1().area(), outer, 5);
+    });
 }
 
 void TForm3::showEvent(QShowEvent* event) {
@@ -54,7 +61,7 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::FormShow() {
-    move(insideBottomRight(app_.form1().area(), frameGeometry().size(), 5));
+    placer_->place();
 }
 
 void TForm3::changeEvent(QEvent* event) {
@@ -76,7 +83,7 @@ void TForm3::DirListChange(const QString& directory) {
 void TForm3::OKBtnClick() {
     hide();
     app_.form2().show();
-    app_.form2().setDestinationPath(CurPath->text());
+    app_.form2().setDestinationPath(InstallPaths::expandHome(CurPath->text(), QDir::homePath()));
 }
 
 void TForm3::CancelBClick() {

@@ -4,6 +4,7 @@
 
 class DirectoryList;
 class DriveBox;
+class FramePlacer;
 class QLineEdit;
 class QPushButton;
 class SetupApplication;
@@ -42,4 +43,5 @@ private:
     void FormShow();
 
     SetupApplication& app_;
+    FramePlacer* placer_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QStyle>
 
 QList<DirectoryRow> directoryRows(const QString& directory, const QStringList& subdirectories) {
@@ -37,6 +38,14 @@ DirectoryList::DirectoryList(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         setDirectory(item->data(0, Qt::UserRole).toString());
     });
+}
+
+// Enter opens the folder and nothing more: passed on, it would also press the dialog's default
+// button, and the keyboard could never go down more than one level.
+void DirectoryList::keyPressEvent(QKeyEvent* event) {
+    QTreeWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        event->accept();
 }
 
 void DirectoryList::setDirectory(const QString& path) {

@@ -39,6 +39,9 @@ public:
 signals:
     void directoryChanged(const QString& directory);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void rebuild();
 

@@ -6,6 +6,18 @@ QString defaultDestination(const QString& home) {
     return checkBackSlash(home) + QStringLiteral("TORVIK");
 }
 
+QString expandHome(const QString& path, const QString& home) {
+    if (path == QLatin1String("~"))
+        return home;
+    if (!path.startsWith(QLatin1String("~/")))
+        return path;
+    // A home of "/" must not give "//x".
+    QString base = home;
+    if (base.endsWith(Separator))
+        base.chop(1);
+    return base + path.mid(1);
+}
+
 QString checkBackSlash(const QString& path) {
     if (path.endsWith(Separator))
         return path;

@@ -25,6 +25,10 @@ inline QString iconFile() {
 // The destination offered at start: a folder of its own under the user's home.
 QString defaultDestination(const QString& home);
 
+// A leading "~" alone or before a separator stands for home, as in a shell; "~name" and a "~"
+// further on are names like any other.
+QString expandHome(const QString& path, const QString& home);
+
 // Appends the separator unless the path already ends in one; an empty path becomes the root.
 QString checkBackSlash(const QString& path);
 

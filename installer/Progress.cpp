@@ -1,8 +1,10 @@
 #include "installer/Progress.h"
 
 #include "installer/Fonts.h"
+#include "installer/FramePlacer.h"
 #include "installer/Gauge.h"
 #include "installer/MessageBoxes.h"
+#include "installer/OnScreen.h"
 #include "installer/Placement.h"
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 TForm4::TForm4(SetupApplication& app)
     : QDialog(&app.form1(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), app_(app) {
@@ -40,12 +43,27 @@ TForm4::TForm4(SetupApplication& app)
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setGeometry(159, 101, 89, 26);
     connect(CancelBtn, &QPushButton::clicked, this, &TForm4::CancelBtnClick);
+
+    placer_ = new FramePlacer(*this, [this](const QSize& outer) {
+        return centredIn(screen() ? screen()->geometry() : app_.form1().area(), outer);
+    });
 }
 
 void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    const QRect area = screen() ? screen()->geometry() : app_.form1().area();
-    move(centredIn(area, frameGeometry().size()));
+    placer_->place();
+}
+
+void TForm4::showOnScreen() {
+    show();
+    // Long enough for any window manager that maps the window at all; one that never does must
+    // not stop the installation.
+    constexpr int BoundMs = 2000;
+    // Placed too: were it moved during the copy, the background it uncovers would not be
+    // painted again until the copy is over.
+    waitForWindow(*windowHandle(), BoundMs,
+                  [this] { return windowHandle()->isExposed() && placer_->inPlace(); });
+    repaint();
 }
 
 void TForm4::showFileName(const QString& name) {

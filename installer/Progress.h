@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class FramePlacer;
 class Gauge;
 class QLabel;
 class QPushButton;
@@ -13,7 +14,10 @@ class TForm4 : public QDialog {
 public:
     explicit TForm4(SetupApplication& app);
 
-    // Shown and painted at once: no events are handled while files are copied.
+    // Shows the dialog and paints it once it is on screen: no events are handled while files
+    // are copied, so a dialog painted before the window manager has mapped it stays blank.
+    void showOnScreen();
+    // Shown and painted at once, for the same reason.
     void showFileName(const QString& name);
 
     void CancelBtnClick();
@@ -31,4 +35,5 @@ protected:
 
 private:
     SetupApplication& app_;
+    FramePlacer* placer_ = nullptr;
 };

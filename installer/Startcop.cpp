@@ -4,6 +4,7 @@
 #include "installer/DesktopMenu.h"
 #include "installer/FileCopy.h"
 #include "installer/Fonts.h"
+#include "installer/FramePlacer.h"
 #include "installer/Gauge.h"
 #include "installer/InstallPaths.h"
 #include "installer/MessageBoxes.h"
@@ -12,7 +13,6 @@
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -92,6 +92,9 @@ TForm2::TForm2(SetupApplication& app)
     connect(OKBtn, &QPushButton::clicked, this, &TForm2::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TForm2::CancelBtnClick);
 
+    placer_ = new FramePlacer(*this, [this](const QSize& outer) {
+        return insideBottomRight(app_.form1().area(), outer, 20);
+    });
     FormCreate();
 }
 
@@ -99,12 +102,7 @@ void TForm2::FormCreate() {
     sourcePath_ = app_.services().sourcePath;
     SourcePanel->setText(sourcePath_);
     setDestinationPath(app_.services().destinationPath);
-    placeOnBackground();
-}
-
-// The frame counts: its right and bottom edges are the ones that stand inside the background's.
-void TForm2::placeOnBackground() {
-    move(insideBottomRight(app_.form1().area(), frameGeometry().size(), 20));
+    placer_->place();
 }
 
 void TForm2::setDestinationPath(const QString& path) {
@@ -122,9 +120,9 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FormShow() {
-    // The frame's size is known only once the window exists.
+    // Later shows keep the place the user may have moved it to.
     if (!shownBefore_)
-        placeOnBackground();
+        placer_->place();
     shownBefore_ = true;
     OKBtn->setFocus();
 }
@@ -150,10 +148,7 @@ void TForm2::OKBtnClick() {
     MessageBoxes& messages = app_.services().messages;
     TForm4& progress = app_.form4();
     hide();
-    progress.show();
-    // Lets the window system map the dialog; user input waits until the installation is over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    progress.repaint();
+    progress.showOnScreen();
 
     QString destination = destinationPath_;
     QString error;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class FramePlacer;
 class QLabel;
 class QPushButton;
 class SetupApplication;
@@ -43,11 +44,11 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void placeOnBackground();
     // Creates the destination with its missing parents; on failure sets the error's text.
     bool createDestination(const QString& destination, QString* error);
 
     SetupApplication& app_;
+    FramePlacer* placer_ = nullptr;
     QString sourcePath_;
     QString destinationPath_;
     bool shownBefore_ = false;

@@ -8,6 +8,8 @@ class TestInstallPaths : public QObject {
 private slots:
     void checkBackSlash_data();
     void checkBackSlash();
+    void expandHome_data();
+    void expandHome();
     void directoriesToCreate_data();
     void directoriesToCreate();
     void defaultDestinationIsUnderHome();
@@ -35,6 +37,43 @@ void TestInstallPaths::checkBackSlash() {
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(TForm2::CheckBackSlash(path), expected);
+}
+
+void TestInstallPaths::expandHome_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("home alone") << "~"
+                                << "/home/anna"
+                                << "/home/anna";
+    QTest::newRow("home and separator") << "~/"
+                                        << "/home/anna"
+                                        << "/home/anna/";
+    QTest::newRow("under home") << "~/a b/TORVIK"
+                                << "/home/anna"
+                                << "/home/anna/a b/TORVIK";
+    QTest::newRow("home is the root") << "~/TORVIK"
+                                      << "/"
+                                      << "/TORVIK";
+    QTest::newRow("another user's home stays a name") << "~bob/TORVIK"
+                                                      << "/home/anna"
+                                                      << "~bob/TORVIK";
+    QTest::newRow("tilde further on") << "/tmp/~/x"
+                                      << "/home/anna"
+                                      << "/tmp/~/x";
+    QTest::newRow("absolute path") << "/opt/TORVIK"
+                                   << "/home/anna"
+                                   << "/opt/TORVIK";
+    QTest::newRow("empty") << ""
+                           << "/home/anna"
+                           << "";
+}
+
+void TestInstallPaths::expandHome() {
+    QFETCH(QString, path);
+    QFETCH(QString, home);
+    QFETCH(QString, expected);
+    QCOMPARE(InstallPaths::expandHome(path, home), expected);
 }
 
 void TestInstallPaths::directoriesToCreate_data() {

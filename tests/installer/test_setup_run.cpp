@@ -88,14 +88,19 @@ Run TestSetupRun::run(const QStringList& steps, const QString& workingDirectory)
 
 void TestSetupRun::installsFromItsOwnFolder_data() {
     QTest::addColumn<QString>("startedIn");
-    QTest::newRow("started in the distribution folder") << "dist";
-    QTest::newRow("started from another folder") << "elsewhere";
+    QTest::addColumn<bool>("typedUnderTilde");
+    QTest::newRow("started in the distribution folder") << "dist" << false;
+    QTest::newRow("started from another folder") << "elsewhere" << false;
+    QTest::newRow("destination typed under ~") << "dist" << true;
 }
 
 void TestSetupRun::installsFromItsOwnFolder() {
     QFETCH(QString, startedIn);
+    QFETCH(bool, typedUnderTilde);
     const QString destination = tmp("home/my programs/TORVIK");
-    const Run result = run({"chance", "path " + destination, "ok", "ok"}, tmp(startedIn));
+    // The run's home is tmp("home").
+    const QString typed = typedUnderTilde ? "~/my programs/TORVIK" : destination;
+    const Run result = run({"chance", "path " + typed, "ok", "ok"}, tmp(startedIn));
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     QCOMPARE(result.output, QStringList{"information\tOK\tInstallation is complete"});
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
 
@@ -54,6 +55,26 @@ private:
     Gauge* gauge_;
 };
 
+// Whether the window was painted while on screen; a paint before that is lost.
+class OnScreenPaintWatch : public QObject {
+public:
+    explicit OnScreenPaintWatch(QWidget* window) : window_(window) {
+        window->installEventFilter(this);
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && window_->windowHandle() &&
+            window_->windowHandle()->isExposed())
+            painted = true;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 // Activation reaches the dialog from the window system some time after it is shown.
 bool activated(TForm3& dialog) {
     QSignalSpy spy(&dialog, &TForm3::activated);
@@ -74,11 +95,18 @@ private slots:
     void changeDirectory();
     void activationResetsTheList();
     void listGivesFullPathsAndDriveBoxFollows();
+    void frameThatComesLateIsCounted_data();
+    void frameThatComesLateIsCounted();
+    void dialogMovedByTheUserStays();
+    void enterInTheListOpensTheFolderOnly_data();
+    void enterInTheListOpensTheFolderOnly();
+    void tildeStandsForHome();
     void directoryRows();
     void mountPointOf_data();
     void mountPointOf();
 
     void installs();
+    void progressIsOnScreenBeforeTheFirstBlock();
     void cancelInPathsDialog();
     void directoryCannotBeCreated();
     void copyFailureEndsTheInstaller_data();
@@ -264,6 +292,112 @@ void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
     QCOMPARE(form3.CurPath->text(), home_);
 }
 
+// A window manager frames a dialog only after it is shown: the outer size grows some events
+// later, as it does here, and the dialog must still end up where it belongs.
+void TestSetupWindows::frameThatComesLateIsCounted_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("paths dialog, 20 pixels inside") << "paths";
+    QTest::newRow("change-directory dialog, 5 pixels inside") << "change";
+    QTest::newRow("progress dialog, centred") << "progress";
+}
+
+void TestSetupWindows::frameThatComesLateIsCounted() {
+    QFETCH(QString, dialog);
+    start(tmp("dest"));
+    QDialog* shown = &app_->form2();
+    if (dialog == "change") {
+        app_->form2().ChanceBtnClick();
+        shown = &app_->form3();
+    } else if (dialog == "progress") {
+        app_->form2().hide();
+        app_->form4().show();
+        shown = &app_->form4();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    const QRect area = app_->form1().area();
+    const auto placed = [&] {
+        const QRect frame = shown->frameGeometry();
+        if (dialog == "paths")
+            return frame.bottomRight() == area.bottomRight() - QPoint(20, 20);
+        if (dialog == "change")
+            return frame.bottomRight() == area.bottomRight() - QPoint(5, 5);
+        return (frame.center() - area.center()).manhattanLength() <= 1;
+    };
+    QVERIFY(placed());
+
+    shown->setFixedSize(shown->size() + QSize(2, 21));
+    QTRY_VERIFY2(placed(), qPrintable(QString("frame at %1,%2")
+                                          .arg(shown->frameGeometry().right())
+                                          .arg(shown->frameGeometry().bottom())));
+}
+
+void TestSetupWindows::dialogMovedByTheUserStays() {
+    start(tmp("dest"));
+    TForm2& form2 = app_->form2();
+    form2.move(100, 120);
+    QTRY_COMPARE(form2.frameGeometry().topLeft(), QPoint(100, 120));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(form2.frameGeometry().topLeft(), QPoint(100, 120));
+    // Back from the change-directory dialog it is where the user left it.
+    form2.ChanceBtnClick();
+    QVERIFY(activated(app_->form3()));
+    QTest::mouseClick(app_->form3().CancelB, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&form2));
+    QCOMPARE(form2.frameGeometry().topLeft(), QPoint(100, 120));
+}
+
+void TestSetupWindows::enterInTheListOpensTheFolderOnly_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestSetupWindows::enterInTheListOpensTheFolderOnly() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const QString deeper = home_ + "/projects/deeper";
+    QVERIFY(QDir().mkpath(deeper));
+    start(tmp("dest"));
+    TForm3& form3 = app_->form3();
+    app_->form2().ChanceBtnClick();
+    QVERIFY(activated(form3));
+    form3.DirList->setFocus();
+
+    // Two levels down by the keyboard alone.
+    for (const QString& folder : {home_ + "/projects", deeper}) {
+        const QList<QTreeWidgetItem*> found = form3.DirList->findItems(
+            QFileInfo(folder).fileName(), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        form3.DirList->setCurrentItem(found.first());
+        QTest::keyClick(form3.DirList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form3.DirList->directory(), folder);
+        QCOMPARE(form3.CurPath->text(), folder);
+        QVERIFY(form3.isVisible());
+        QVERIFY(!app_->form2().isVisible());
+        QCOMPARE(app_->form2().destinationPath(), tmp("dest"));
+    }
+
+    // In Current Path, Enter still is OK.
+    QTest::keyClick(form3.CurPath, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!form3.isVisible());
+    QCOMPARE(app_->form2().destinationPath(), deeper);
+}
+
+void TestSetupWindows::tildeStandsForHome() {
+    start(tmp("dest"));
+    TForm3& form3 = app_->form3();
+    app_->form2().ChanceBtnClick();
+    QVERIFY(activated(form3));
+    form3.CurPath->clear();
+    QTest::keyClicks(form3.CurPath, "~/TORVIK here");
+    QTest::mouseClick(form3.OKBtn, Qt::LeftButton);
+    const QString expected = QDir::homePath() + "/TORVIK here";
+    QCOMPARE(app_->form2().destinationPath(), expected);
+    QCOMPARE(app_->form2().DestPanel->text(), expected);
+}
+
 void TestSetupWindows::directoryRows() {
     const QList<DirectoryRow> rows = ::directoryRows("/home/anna", {"a", "b c"});
     const QList<DirectoryRow> expected{{"/", "/", 0, true},
@@ -331,6 +465,25 @@ void TestSetupWindows::installs() {
     QVERIFY(!progress.isVisible());
     QVERIFY(!app_->form1().isVisible());
     QCOMPARE(closed_->count(), 1);
+}
+
+void TestSetupWindows::progressIsOnScreenBeforeTheFirstBlock() {
+    start(tmp("dest"));
+    TForm4& progress = app_->form4();
+    OnScreenPaintWatch watch(&progress);
+    bool onScreenAtFirstWrite = false;
+    bool paintedAtFirstWrite = false;
+    bool first = true;
+    files_->beforeWrite = [&](const QString&, qint64) {
+        if (!std::exchange(first, false))
+            return;
+        onScreenAtFirstWrite = progress.windowHandle()->isExposed();
+        paintedAtFirstWrite = watch.painted;
+    };
+    QTest::mouseClick(app_->form2().OKBtn, Qt::LeftButton);
+    QVERIFY(!first);
+    QVERIFY(onScreenAtFirstWrite);
+    QVERIFY(paintedAtFirstWrite);
 }
 
 void TestSetupWindows::cancelInPathsDialog() {
