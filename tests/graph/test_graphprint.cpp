@@ -10,6 +10,7 @@
 #include "support/FakePrintService.h"
 #include "support/PdfPages.h"
 #include "support/TestMain.h"
+#include "tests/graph/GraphRig.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -45,39 +46,6 @@ SampleRecord entry(double storedValue) {
     r.Value = storedValue;
     return r;
 }
-
-// The graph window with what the main window gives it, shown so that its trace is drawn.
-struct GraphRig {
-    QTemporaryDir dir;
-    SampleStore store;
-    SampleTables tables;
-    Measurement m;
-    FakeDialogs dialogs;
-    std::unique_ptr<TGraphWindow> window;
-
-    GraphRig() {
-        store.create(dir.filePath(QStringLiteral("DATA.TMP")));
-        GraphSources sources{m, tables, store, dialogs};
-        sources.sampleTicks = [] { return 2; };
-        window = std::make_unique<TGraphWindow>(sources);
-        window->show();
-        // Its activation repaints it; let that happen now rather than when a job shows the
-        // dialog.
-        QCoreApplication::processEvents();
-    }
-
-    // A reading in the 4 V range, stored as the main window stores it.
-    void add(double volts) {
-        m.ValueText = QString::number(volts, 'f', 3);
-        m.UnitText = QStringLiteral("V");
-        m.FullScale = 4;
-        m.PrefixFactor = 1;
-        m.Value = volts;
-        m.TimeText = QStringLiteral("10:00:0%1").arg(tables.lastIndex() + 1);
-        SampleStorage(tables, store).store(m, false, nullptr);
-        window->UpdateGraph();
-    }
-};
 
 // Page objects of a PDF file; the page tree ("/Type /Pages") is not one.
 int pdfPages(const QString& path) {
@@ -133,6 +101,8 @@ private:
 
 void TestGraphPrint::init() {
     rig_ = std::make_unique<GraphRig>();
+    rig_->timeFormat = QStringLiteral("10:00:0%1");
+    rig_->show();
     printer_ = std::make_unique<FakePrintService>();
     dialog_ = std::make_unique<TPrintWindow>();
     graph_ = std::make_unique<GraphPrinter>(*printer_, *rig_->window, *dialog_);

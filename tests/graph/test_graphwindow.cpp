@@ -4,6 +4,7 @@
 #include "core/SampleTables.h"
 #include "platform/fakes/FakeDialogs.h"
 #include "support/TestMain.h"
+#include "tests/graph/GraphRig.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,53 +25,6 @@ namespace {
 
 const QColor Lime(0, 255, 0);
 const QColor Red(255, 0, 0);
-
-// The main window's side of the graph: the reading, the tables, the store and the hooks.
-struct GraphRig {
-    QTemporaryDir dir;
-    SampleStore store;
-    SampleTables tables;
-    Measurement m;
-    FakeDialogs dialogs;
-    int ticks = 2;
-    int resets = 0;
-    int prints = 0;
-    int loads = 0;
-    std::unique_ptr<TGraphWindow> window;
-
-    explicit GraphRig(bool withHooks = true) {
-        store.create(dir.filePath(QStringLiteral("DATA.TMP")));
-        GraphSources sources{m, tables, store, dialogs};
-        if (withHooks) {
-            sources.sampleTicks = [this] { return ticks; };
-            sources.loadingFile = [] { return false; };
-            sources.onResetCount = [this] { ++resets; };
-            sources.onPrint = [this] { ++prints; };
-            sources.onLoad = [this] { ++loads; };
-        }
-        window = std::make_unique<TGraphWindow>(sources);
-    }
-
-    // One reading in volts, stored as the main window stores it, then the graph's update.
-    void add(double value, qint16 fullScale = 4, const QString& valueText = QString(),
-             const QString& unit = QStringLiteral("V")) {
-        m.ValueText = valueText.isEmpty() ? QString::number(value, 'f', 3) : valueText;
-        m.UnitText = unit;
-        m.FullScale = fullScale;
-        m.PrefixFactor = 1;
-        m.Value = m.isOverload() ? 0 : value;
-        m.TimeText = QStringLiteral("t%1").arg(tables.lastIndex() + 1);
-        SampleStorage(tables, store).store(m, false, nullptr);
-        window->UpdateGraph();
-    }
-
-    // Record `index` is cut short, so reading it fails.
-    void damageRecord(qint32 index) {
-        QVERIFY(QFile::resize(store.path(), qint64(index) * SampleRecord::Size + 20));
-    }
-
-    QImage shown() const { return window->PaintBox->grab().toImage(); }
-};
 
 // Rows of column x that hold the colour, top to bottom.
 QList<int> rowsAt(const QImage& image, int x, const QColor& colour) {
