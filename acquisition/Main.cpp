@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
@@ -496,7 +497,14 @@ void TMainWindow::SerCommNotify(TSerComm&, quint16) {
 }
 
 void TMainWindow::handOverReply(const QByteArray& line) {
-    m_.TimeText = platform_.clock.timeOfDay().toString(QStringLiteral("hh:mm:ss"));
+    // The text changes once a second; readings come faster at the shortest sample time.
+    const QTime now = platform_.clock.timeOfDay();
+    const int second = now.isValid() ? now.msecsSinceStartOfDay() / 1000 : -1;
+    if (second != timeTextSecond_ || second < 0) {
+        timeTextSecond_ = second;
+        timeText_ = now.toString(QStringLiteral("hh:mm:ss"));
+    }
+    m_.TimeText = timeText_;
     const ReplyFields fields = splitReply(QString::fromLatin1(line));
     m_.FunctionCode = fields.FunctionCode;
     m_.ValueText = fields.ValueText;
@@ -516,9 +524,48 @@ void TMainWindow::ProcessReply() {
     storage_.store(m_, Recording, &dataFile_);
     applyTemperatureRange(m_);
     stats_.step(m_, DisplayUnit);
-    showStatistics();
-    showReading();
+    if (LoadingFile) {
+        // Shown once per pass of the event loop by showLoadedSamples, not once per line.
+        loadedReading_ = {m_.FunctionCode, m_.ValueText, m_.UnitText};
+        showTemperaturePictures(loadedPictures_, m_);
+    } else {
+        showStatistics();
+        showReading();
+    }
     refreshViews();
+}
+
+void TMainWindow::setLoadingFile(bool loading) {
+    if (loading && !LoadingFile) {
+        loadedReading_ = {m_.FunctionCode, m_.ValueText, m_.UnitText};
+        loadedPictures_ = {!Image4->isHidden(), !Image3->isHidden()};
+    }
+    if (!loading && LoadingFile)
+        showLoadedSamples();
+    LoadingFile = loading;
+    // The store is read back only after the load.
+    if (store_.isOpen())
+        store_.setBlockWrites(loading);
+}
+
+void TMainWindow::showLoadedSamples() {
+    if (!LoadingFile)
+        return;
+    showStatistics();
+    ui::setTextIfChanged(AktWertLabel, loadedReading_.ValueText);
+    if (loadedReading_.FunctionCode == QLatin1String("TEMP")) {
+        if (!Panel2->text().isEmpty())
+            Panel2->clear();
+    } else {
+        ui::setTextIfChanged(Panel2, loadedReading_.UnitText);
+    }
+    Image4->setVisible(loadedPictures_.celsius);
+    Image3->setVisible(loadedPictures_.fahrenheit);
+    ui::setTextIfChanged(FunkLabel, loadedReading_.FunctionCode);
+    // The list takes its page from the newest count alone, so one look per pass shows what one
+    // per line would.
+    if (views_.list.isVisible() && views_.list.update)
+        views_.list.update();
 }
 
 void TMainWindow::ResetForReplay() {
@@ -544,9 +591,10 @@ void TMainWindow::replayReading(const ReplayLine& line) {
 }
 
 void TMainWindow::showReading() {
-    AktWertLabel->setText(m_.ValueText);
+    ui::setTextIfChanged(AktWertLabel, m_.ValueText);
     if (m_.FunctionCode == QLatin1String("TEMP")) {
-        Panel2->clear();
+        if (!Panel2->text().isEmpty())
+            Panel2->clear();
         if (m_.UnitText == CelsiusUnitText) {
             Image4->show();
             Image3->hide();
@@ -557,9 +605,9 @@ void TMainWindow::showReading() {
     } else {
         Image4->hide();
         Image3->hide();
-        Panel2->setText(m_.UnitText);
+        ui::setTextIfChanged(Panel2, m_.UnitText);
     }
-    FunkLabel->setText(m_.FunctionCode);
+    ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
 }
 
 void TMainWindow::refreshViews() {
@@ -567,7 +615,7 @@ void TMainWindow::refreshViews() {
         views_.digital.update();
     if (views_.analog.isVisible() && !LoadingFile && views_.analog.update)
         views_.analog.update();
-    if (views_.list.isVisible() && views_.list.update)
+    if (views_.list.isVisible() && !LoadingFile && views_.list.update)
         views_.list.update();
     if (views_.graph.update)
         views_.graph.update();
@@ -688,11 +736,11 @@ void TMainWindow::beep() {
 
 void TMainWindow::showStatistics() {
     const StatisticsDisplay& d = stats_.display();
-    MinLabel->setText(d.MinLabel);
-    MaxLabel->setText(d.MaxLabel);
-    AveLabel->setText(d.AveLabel);
-    RelDeltaLabel->setText(d.RelDeltaLabel);
-    RelProLabel->setText(d.RelProLabel);
+    ui::setTextIfChanged(MinLabel, d.MinLabel);
+    ui::setTextIfChanged(MaxLabel, d.MaxLabel);
+    ui::setTextIfChanged(AveLabel, d.AveLabel);
+    ui::setTextIfChanged(RelDeltaLabel, d.RelDeltaLabel);
+    ui::setTextIfChanged(RelProLabel, d.RelProLabel);
     const auto show = [](const UnitPictures& p, QLabel* celsius, QLabel* fahrenheit) {
         celsius->setVisible(p.celsius);
         fahrenheit->setVisible(p.fahrenheit);

@@ -4,6 +4,7 @@
 #include "core/Measurement.h"
 #include "core/PollingCycle.h"
 #include "core/Replay.h"
+#include "core/Reply.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "acquisition/SerCommLink.h"
@@ -73,7 +74,12 @@ public:
     // through the processing of a reply, without a second Fahrenheit conversion. replayReading
     // raises InOutError when the sample cannot be stored.
     void ResetForReplay();
-    void setLoadingFile(bool loading) { LoadingFile = loading; }
+    // While a file loads, the reading, the statistics and the list are shown by
+    // showLoadedSamples (once per pass of the event loop) and when the load ends, as they would
+    // stand had every line been shown. Ending the load writes the samples the store still
+    // collects, and raises InOutError when that fails (the load has ended all the same).
+    void setLoadingFile(bool loading);
+    void showLoadedSamples();
     bool loadingFile() const { return LoadingFile; }
     void replayReading(const ReplayLine& line);
 
@@ -263,4 +269,8 @@ private:
     bool showingStorageError_ = false;
     std::function<bool()> printJobRunning_;
     bool shutDown_ = false;
+    ReplyFields loadedReading_;
+    UnitPictures loadedPictures_;
+    int timeTextSecond_ = -1;
+    QString timeText_;
 };

@@ -1,9 +1,8 @@
 #include "core/Reply.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -113,13 +112,56 @@ double prefixFactorOf(const QString& unitText) {
 }
 
 bool parseReal(const QString& text, double& value) {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
+    // Blanks, sign, digits with one optional point and at least one digit, an optional exponent,
+    // blanks: scanned by hand, since this runs for every reading and a pattern match costs more
+    // than the whole conversion.
+    const auto isBlank = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = at + text.size();
+    std::string number; // a meter's number fits in its short-string room
+    const auto takeDigits = [&] {
+        int count = 0;
+        for (; at != end && isDigit(*at); ++at, ++count)
+            number.push_back(char(*at));
+        return count;
+    };
+
+    while (at != end && isBlank(*at))
+        ++at;
+    if (at != end && (*at == u'+' || *at == u'-')) {
+        if (*at == u'-')
+            number.push_back('-'); // the conversion below takes no plus sign
+        ++at;
+    }
+    int digits = takeDigits();
+    if (at != end && *at == u'.') {
+        number.push_back('.');
+        ++at;
+        digits += takeDigits();
+    }
+    if (digits == 0)
         return false;
-    bool ok = false;
-    const double parsed = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(parsed))
+    if (at != end && (*at == u'e' || *at == u'E')) {
+        number.push_back('e');
+        ++at;
+        if (at != end && (*at == u'+' || *at == u'-'))
+            number.push_back(char(*at++));
+        if (takeDigits() == 0)
+            return false;
+    }
+    while (at != end && isBlank(*at))
+        ++at;
+    if (at != end)
+        return false;
+
+    // Locale-independent, unlike strtod.
+    double parsed = 0;
+    const char* const last = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), last, parsed);
+    if (error != std::errc() || stop != last || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

@@ -7,18 +7,12 @@
 #include <algorithm>
 
 void SampleTables::add(const SampleRecord& record, double graphValue) {
-    std::move_backward(RecentSamples.begin(), RecentSamples.end() - 1, RecentSamples.end());
-    RecentSamples[0] = record;
+    RecentSamples.pushFront() = record;
 
-    SampleRecord* entry = nullptr;
-    if (LastIndex < GraphCount) {
-        entry = &GraphSamples[std::max(LastIndex, 0)];
-    } else {
-        std::move(GraphSamples.begin() + 1, GraphSamples.end(), GraphSamples.begin());
-        entry = &GraphSamples[GraphCount - 1];
-    }
-    *entry = record;
-    entry->Value = graphValue;
+    SampleRecord& entry = LastIndex < GraphCount ? GraphSamples[std::size_t(std::max(LastIndex, 0))]
+                                                 : GraphSamples.pushBack();
+    entry = record;
+    entry.Value = graphValue;
 }
 
 double SampleTables::graphValueOf(const Measurement& m) {

@@ -177,6 +177,31 @@ void OffsetInput::autoOffset(const Measurement& m, OffsetFields& fields) {
     RelativeOffset = m.Value;
 }
 
+void Statistics::setPending(PendingText& text, double value, const QString& unit) {
+    text.value = value;
+    if (text.unit != unit)
+        text.unit = unit;
+    text.due = true;
+}
+
+const StatisticsDisplay& Statistics::display() const {
+    const auto make = [](PendingText& text, QString& label) {
+        if (!text.due)
+            return;
+        label = FormatReading(text.value, text.unit);
+        text.due = false;
+    };
+    make(min_, display_.MinLabel);
+    make(max_, display_.MaxLabel);
+    make(average_, display_.AveLabel);
+    make(relDelta_, display_.RelDeltaLabel);
+    if (relProDue_) {
+        display_.RelProLabel = formatRelativePercent(relProValue_, relProReference_);
+        relProDue_ = false;
+    }
+    return display_;
+}
+
 void Statistics::step(const Measurement& m, const QString& displayUnit) {
     const bool overload = m.isOverload();
     if (restartDue_ || m.FunctionCode != PreviousFunction) {
@@ -184,46 +209,50 @@ void Statistics::step(const Measurement& m, const QString& displayUnit) {
         MaxValue = m.Value;
         MinValue = m.Value;
         PreviousFunction = m.FunctionCode;
-        display_.MaxLabel = FormatReading(m.Value, displayUnit);
+        setPending(max_, m.Value, displayUnit);
         showTemperaturePictures(display_.MaxPictures, m);
-        display_.MinLabel = FormatReading(m.Value, displayUnit);
+        setPending(min_, m.Value, displayUnit);
         showTemperaturePictures(display_.MinPictures, m);
+        average_.due = false;
         display_.AveLabel = QStringLiteral("0");
         AverageSum = 0;
         AverageCount = 1;
     }
     if (m.Value > MaxValue && !overload) {
         MaxValue = m.Value;
-        display_.MaxLabel = FormatReading(MaxValue, displayUnit);
+        setPending(max_, MaxValue, displayUnit);
     }
     if (m.Value < MinValue && !overload) {
         MinValue = m.Value;
-        display_.MinLabel = FormatReading(MinValue, displayUnit);
+        setPending(min_, MinValue, displayUnit);
     }
     if (!overload) {
         AverageSum += m.Value;
         const long double average = AverageSum / AverageCount;
         ++AverageCount;
-        display_.AveLabel = FormatReading(double(average), displayUnit);
+        setPending(average_, double(average), displayUnit);
         showTemperaturePictures(display_.AvePictures, m);
     }
     const double relativeOffset = offset_.relativeOffset();
-    display_.RelDeltaLabel = FormatReading(m.Value - relativeOffset, displayUnit);
+    setPending(relDelta_, m.Value - relativeOffset, displayUnit);
     showTemperaturePictures(display_.RelDeltaPictures, m);
-    display_.RelProLabel = formatRelativePercent(m.Value, relativeOffset);
+    relProValue_ = m.Value;
+    relProReference_ = relativeOffset;
+    relProDue_ = true;
 }
 
 void Statistics::resetMin(const Measurement& m, const QString& displayUnit) {
     MinValue = m.Value;
-    display_.MinLabel = FormatReading(m.Value, displayUnit);
+    setPending(min_, m.Value, displayUnit);
 }
 
 void Statistics::resetMax(const Measurement& m, const QString& displayUnit) {
     MaxValue = m.Value;
-    display_.MaxLabel = FormatReading(m.Value, displayUnit);
+    setPending(max_, m.Value, displayUnit);
 }
 
 void Statistics::resetAverage() {
+    average_.due = false;
     display_.AveLabel = QStringLiteral("0");
     AverageSum = 0;
     AverageCount = 1;

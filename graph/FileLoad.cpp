@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 FileLoad::FileLoad(TMainWindow& main, TGraphWindow& graph, TLoadWindow& note, Dialogs& dialogs)
@@ -25,7 +26,7 @@ void FileLoad::run() {
 
     note_.show();
     // A window shown just now is on the screen only once the window system has mapped it; the
-    // load that follows handles no events until it ends.
+    // load that follows hears the window system only every EventsEveryMs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     note_.repaint();
     main_.StopTrans_M->trigger();
@@ -37,25 +38,47 @@ void FileLoad::run() {
     if (main_.recording())
         main_.Pause_M->trigger();
 
+    // The load handles the window system's events between blocks of the file, so the note and
+    // the windows stay painted; the user's input waits until the load has ended.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto betweenBlocks = [&] {
+        if (sinceEvents.elapsed() < EventsEveryMs)
+            return;
+        main_.showLoadedSamples();
+        graph_.showLoadedSample();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents.restart();
+    };
     try {
-        readDataFile(path, [this](const ReplayLine& line) { main_.replayReading(line); });
-    } catch (const InOutError&) {
-        // What was replayed before the error stays stored; nothing is redrawn.
+        readDataFile(
+            path, [this](const ReplayLine& line) { main_.replayReading(line); }, betweenBlocks);
+        graph_.showLoadedSample();
         note_.hide();
         main_.setLoadingFile(false);
+    } catch (const InOutError&) {
+        // What was replayed before the error stays stored; nothing is redrawn.
+        endAfterError();
         dialogs_.message(QStringLiteral("File can not open!"), MessageIcon::Error,
                          MessageButtons::Ok);
         return;
     } catch (...) {
         // Not ours to report, but a load left running would keep the displays and the graph
         // quiet for the rest of the session.
-        note_.hide();
-        main_.setLoadingFile(false);
+        endAfterError();
         throw;
     }
-    note_.hide();
-    main_.setLoadingFile(false);
     graph_.finishReplayView();
     if (listRestart)
         listRestart();
+}
+
+void FileLoad::endAfterError() {
+    graph_.showLoadedSample();
+    note_.hide();
+    try {
+        main_.setLoadingFile(false);
+    } catch (const InOutError&) {
+        // The load is being reported as failed already.
+    }
 }

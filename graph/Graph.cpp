@@ -346,7 +346,23 @@ void TGraphWindow::UpdateGraph() {
             repaintPlot();
         }
     }
-    AktValue_Label->setText(sources_.measurement.ValueText + ' ' + sources_.measurement.UnitText);
+    if (loading) {
+        // Shown once per pass of the event loop by showLoadedSample.
+        loadedValue_ = sources_.measurement.ValueText;
+        loadedUnit_ = sources_.measurement.UnitText;
+        loadedDue_ = true;
+        return;
+    }
+    ui::setTextIfChanged(AktValue_Label,
+                         sources_.measurement.ValueText + ' ' + sources_.measurement.UnitText);
+    showPosition();
+}
+
+void TGraphWindow::showLoadedSample() {
+    if (!loadedDue_)
+        return;
+    loadedDue_ = false;
+    ui::setTextIfChanged(AktValue_Label, loadedValue_ + ' ' + loadedUnit_);
     showPosition();
 }
 
@@ -575,7 +591,7 @@ void TGraphWindow::showModes() {
 }
 
 void TGraphWindow::showPosition() {
-    PosLabel->setText(QString::number(qint64(view_.firstShown()) + 1));
+    ui::setTextIfChanged(PosLabel, QString::number(qint64(view_.firstShown()) + 1));
 }
 
 void TGraphWindow::showTimePerDivision() {
