@@ -1,6 +1,5 @@
 #include "core/Replay.h"
 
-#include "core/Reply.h"
 #include "platform/Exception.h"
 
 #include <QFile>
@@ -9,28 +8,44 @@
 
 namespace {
 
-void dropLeadingBlanks(QString& rest) {
-    int n = 0;
-    while (n < rest.size() && rest[n] == QLatin1Char(' '))
-        ++n;
-    rest.remove(0, n);
-}
-
 constexpr int LineCapacity = 255;
 constexpr char EndOfFileMark = 0x1A; // Ctrl-Z
+
+template <typename Text> ReplayLine splitFields(Text line) {
+    // As takeFieldBeforeBlank cuts a reply line: a field ends at the next blank, and without one
+    // it is empty and the rest stays whole. A view: only the four fields are copied.
+    const auto take = [&line]() {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return QString();
+        const QString field = line.left(blank).toString();
+        line = line.mid(blank + 1);
+        return field;
+    };
+    const auto dropLeadingBlanks = [&line] {
+        qsizetype n = 0;
+        while (n < line.size() && line[n] == QLatin1Char(' '))
+            ++n;
+        line = line.mid(n);
+    };
+    ReplayLine texts;
+    texts.TimeText = take();
+    dropLeadingBlanks();
+    texts.FunctionCode = take();
+    dropLeadingBlanks();
+    texts.ValueText = take();
+    texts.UnitText = line.toString();
+    return texts;
+}
 
 } // namespace
 
 ReplayLine splitReplayLine(const QString& line) {
-    QString rest = line;
-    ReplayLine texts;
-    texts.TimeText = takeFieldBeforeBlank(rest);
-    dropLeadingBlanks(rest);
-    texts.FunctionCode = takeFieldBeforeBlank(rest);
-    dropLeadingBlanks(rest);
-    texts.ValueText = takeFieldBeforeBlank(rest);
-    texts.UnitText = rest;
-    return texts;
+    return splitFields(QStringView(line));
+}
+
+ReplayLine splitReplayLine(QLatin1String line) {
+    return splitFields(line);
 }
 
 void readDataFile(const QString& path, const std::function<void(const ReplayLine&)>& replay,
@@ -42,15 +57,15 @@ void readDataFile(const QString& path, const std::function<void(const ReplayLine
         throw InOutError(file.errorString());
     constexpr qint64 BlockSize = 64 * 1024;
     std::unique_ptr<char[]> block(new char[BlockSize]);
-    QByteArray line;
-    line.reserve(LineCapacity);
+    char line[LineCapacity];
+    int length = 0;
     bool afterCarriageReturn = false;
     bool lastByteKept = false;
     char lastByte = 0;
     const auto endLine = [&] {
-        if (!line.isEmpty())
-            replay(splitReplayLine(QString::fromLatin1(line)));
-        line.clear();
+        if (length > 0)
+            replay(splitReplayLine(QLatin1String(line, length)));
+        length = 0;
     };
     for (;;) {
         const qint64 got = file.read(block.get(), BlockSize);
@@ -73,8 +88,8 @@ void readDataFile(const QString& path, const std::function<void(const ReplayLine
                 afterCarriageReturn = true;
             } else {
                 afterCarriageReturn = false;
-                if (line.size() < LineCapacity) {
-                    line.append(c);
+                if (length < LineCapacity) {
+                    line[length++] = c;
                     lastByteKept = true;
                 }
             }
@@ -84,6 +99,6 @@ void readDataFile(const QString& path, const std::function<void(const ReplayLine
     }
     // Old editors close a file with Ctrl-Z; it is no sample.
     if (lastByte == EndOfFileMark && lastByteKept)
-        line.chop(1);
+        --length;
     endLine();
 }

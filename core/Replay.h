@@ -15,6 +15,7 @@ struct ReplayLine {
 // Splits a data file line at its blanks: time, function (its right-aligning blanks dropped),
 // value, and the rest, blanks included, as the unit.
 ReplayLine splitReplayLine(const QString& line);
+ReplayLine splitReplayLine(QLatin1String line);
 
 // Reads a data file to its end and hands every non-empty line to `replay`, in order, then calls
 // `blockRead` (when given) after each block of the file. A line ends at CR LF, LF or a lone CR;
