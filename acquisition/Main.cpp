@@ -1,18 +1,18 @@
 #include "acquisition/Main.h"
 
 #include "acquisition/Info.h"
-#include "ui/Pictures.h"
-#include "core/Reply.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
-#include "ui/UiStyle.h"
+#include "core/Reply.h"
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -34,6 +34,19 @@ namespace {
 
 const QString SettingsSection = QStringLiteral("DEFAULT");
 const QString HelpFile = QStringLiteral("TORVIK.html");
+
+// "hh:mm:ss", as QTime::toString gives it; empty for an invalid time.
+QString timeOfDayText(const QTime& time) {
+    if (!time.isValid())
+        return QString();
+    const int fields[] = {time.hour(), time.minute(), time.second()};
+    QString text(8, QLatin1Char(':'));
+    for (int n = 0; n < 3; ++n) {
+        text[3 * n] = QLatin1Char(char('0' + fields[n] / 10));
+        text[3 * n + 1] = QLatin1Char(char('0' + fields[n] % 10));
+    }
+    return text;
+}
 
 QLabel* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
     auto* l = new QLabel(text, parent);
@@ -502,7 +515,7 @@ void TMainWindow::handOverReply(const QByteArray& line) {
     const int second = now.isValid() ? now.msecsSinceStartOfDay() / 1000 : -1;
     if (second != timeTextSecond_ || second < 0) {
         timeTextSecond_ = second;
-        timeText_ = now.toString(QStringLiteral("hh:mm:ss"));
+        timeText_ = timeOfDayText(now);
     }
     m_.TimeText = timeText_;
     const ReplyFields fields = splitReply(QString::fromLatin1(line));

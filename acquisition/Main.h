@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/SerCommLink.h"
 #include "core/DataFile.h"
 #include "core/Measurement.h"
 #include "core/PollingCycle.h"
@@ -7,10 +8,9 @@
 #include "core/Reply.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "acquisition/SerCommLink.h"
 #include "core/Statistics.h"
-#include "ui/Views.h"
 #include "platform/Platform.h"
+#include "ui/Views.h"
 
 #include <QMainWindow>
 

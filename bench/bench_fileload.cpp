@@ -36,8 +36,8 @@ QByteArray dataLine(long n) {
     case 5:
         return formatDataFileLine(time, "TEMP", QString::number(20 + n % 50) + ".5", "`C");
     case 2:
-        return formatDataFileLine(time, "RES", QStringLiteral("%1.%2").arg(1 + n % 3).arg(100 + n % 900),
-                                  "kOhm");
+        return formatDataFileLine(
+            time, "RES", QStringLiteral("%1.%2").arg(1 + n % 3).arg(100 + n % 900), "kOhm");
     case 3:
         return formatDataFileLine(time, "AC", QString::number(200 + n % 50) + ".1", "V");
     case 4:

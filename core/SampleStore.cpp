@@ -201,7 +201,8 @@ void SampleStore::writePending() const {
     int done = 0;
     int error = 0;
     while (done < count) {
-        const qint64 step = transfer(fd_, pending_.data() + done, count - done, offset + done, true);
+        const qint64 step =
+            transfer(fd_, pending_.data() + done, count - done, offset + done, true);
         if (step <= 0) {
             error = step < 0 ? errno : ENOSPC;
             break;

@@ -1,11 +1,11 @@
 #include "graph/Graph.h"
 
 #include "core/Measurement.h"
-#include "ui/Pictures.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "ui/UiStyle.h"
 #include "platform/Dialogs.h"
+#include "ui/Pictures.h"
+#include "ui/UiStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "graph/GraphPaint.h"
 
 #include "core/Real48.h"
-#include "ui/UiStyle.h"
 #include "platform/Exception.h"
+#include "ui/UiStyle.h"
 
 #include <QFontMetrics>
 #include <QImage>

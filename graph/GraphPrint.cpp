@@ -2,8 +2,8 @@
 
 #include "core/Real48.h"
 #include "graph/Graph.h"
-#include "print/Print.h"
 #include "platform/Exception.h"
+#include "print/Print.h"
 
 #include <algorithm>
 #include <cmath>
