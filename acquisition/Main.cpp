@@ -50,6 +50,9 @@ QString timeOfDayText(const QTime& time) {
 
 QLabel* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
     auto* l = new QLabel(text, parent);
+    // What the meter sends is shown as it came, never read as markup; it also spares the guess
+    // at every reading.
+    l->setTextFormat(Qt::PlainText);
     l->setGeometry(geometry);
     return l;
 }
@@ -102,7 +105,7 @@ TMainWindow::TMainWindow(Platform& platform, QString programDir, QWidget* parent
         [this](TSerComm& sender, quint16 status) { SerCommNotify(sender, status); });
 
     TimerSample = new QTimer(this);
-    TimerSample->setInterval(50);
+    TimerSample->setInterval(PollingCycle::TickMs);
     TimerSample->setTimerType(Qt::PreciseTimer);
     connect(TimerSample, &QTimer::timeout, this, &TMainWindow::TimerSampleTimer);
 
@@ -503,6 +506,18 @@ void TMainWindow::GraphButtonClick() {
 
 void TMainWindow::TimerSampleTimer() {
     cycle_.tick();
+    // Between two readings nearly every tick finds nothing to do; the timer sleeps through
+    // those instead of waking the program twenty times a second.
+    const int interval = PollingCycle::TickMs * (cycle_.idleTicks() + 1);
+    if (TimerSample->isActive() && TimerSample->interval() != interval)
+        TimerSample->setInterval(interval);
+}
+
+void TMainWindow::wakeEveryTick() {
+    if (TimerSample->interval() == PollingCycle::TickMs)
+        return;
+    cycle_.catchUpSkippedTicks();
+    TimerSample->setInterval(PollingCycle::TickMs);
 }
 
 void TMainWindow::SerCommNotify(TSerComm&, quint16) {
@@ -659,6 +674,7 @@ void TMainWindow::StartTrans_MClick() {
     AktWertLabel->show();
     BitmapTrans->hide();
     TransButton->setChecked(false);
+    wakeEveryTick();
     cycle_.restartPeriod();
     TimerSample->start();
 }
@@ -688,6 +704,7 @@ void TMainWindow::TimeButtonClick() {
         throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     cycle_.setSampleTicks(ticks);
     showTimePanel();
+    wakeEveryTick();
     cycle_.restartPeriod();
 }
 

@@ -226,6 +226,7 @@ private:
     void closeDataFile();
     void refreshViews();
     void showTimePanel();
+    void wakeEveryTick();
     void writeSetting(const QString& key, int value);
     void reportStorageError(const QString& message);
     void shutDown();
