@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -11,16 +12,17 @@ namespace {
 constexpr int LineCapacity = 255;
 constexpr char EndOfFileMark = 0x1A; // Ctrl-Z
 
-template <typename Text> ReplayLine splitFields(Text line) {
+// `make(field, text)` turns field 0 (time) to 3 (unit) into its QString.
+template <typename Text, typename Make> ReplayLine splitFields(Text line, Make&& make) {
     // As takeFieldBeforeBlank cuts a reply line: a field ends at the next blank, and without one
     // it is empty and the rest stays whole. A view: only the four fields are copied.
-    const auto take = [&line]() {
+    const auto take = [&line, &make](int field) {
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         if (blank < 0)
             return QString();
-        const QString field = line.left(blank).toString();
+        const QString text = make(field, line.left(blank));
         line = line.mid(blank + 1);
-        return field;
+        return text;
     };
     const auto dropLeadingBlanks = [&line] {
         qsizetype n = 0;
@@ -29,23 +31,47 @@ template <typename Text> ReplayLine splitFields(Text line) {
         line = line.mid(n);
     };
     ReplayLine texts;
-    texts.TimeText = take();
+    texts.TimeText = take(0);
     dropLeadingBlanks();
-    texts.FunctionCode = take();
+    texts.FunctionCode = take(1);
     dropLeadingBlanks();
-    texts.ValueText = take();
-    texts.UnitText = line.toString();
+    texts.ValueText = take(2);
+    texts.UnitText = make(3, line);
     return texts;
 }
+
+// The texts of the last lines, per field. A recording repeats its functions, units and values,
+// and its time for every sample within a second, so most fields share a text already made.
+class RecentTexts {
+public:
+    QString text(int field, QLatin1String latin1) {
+        Field& f = fields_[std::size_t(field)];
+        for (const QString& known : f.texts) {
+            if (known.size() == latin1.size() && known == latin1)
+                return known;
+        }
+        QString& slot = f.texts[f.next];
+        f.next = (f.next + 1) % f.texts.size();
+        slot = latin1.toString();
+        return slot;
+    }
+
+private:
+    struct Field {
+        std::array<QString, 4> texts;
+        std::size_t next = 0;
+    };
+    std::array<Field, 4> fields_;
+};
 
 } // namespace
 
 ReplayLine splitReplayLine(const QString& line) {
-    return splitFields(QStringView(line));
+    return splitFields(QStringView(line), [](int, QStringView text) { return text.toString(); });
 }
 
 ReplayLine splitReplayLine(QLatin1String line) {
-    return splitFields(line);
+    return splitFields(line, [](int, QLatin1String text) { return text.toString(); });
 }
 
 void readDataFile(const QString& path, const std::function<void(const ReplayLine&)>& replay,
@@ -59,12 +85,16 @@ void readDataFile(const QString& path, const std::function<void(const ReplayLine
     std::unique_ptr<char[]> block(new char[BlockSize]);
     char line[LineCapacity];
     int length = 0;
+    RecentTexts recent;
     bool afterCarriageReturn = false;
     bool lastByteKept = false;
     char lastByte = 0;
     const auto endLine = [&] {
         if (length > 0)
-            replay(splitReplayLine(QLatin1String(line, length)));
+            replay(
+                splitFields(QLatin1String(line, length), [&recent](int field, QLatin1String text) {
+                    return recent.text(field, text);
+                }));
         length = 0;
     };
     for (;;) {
