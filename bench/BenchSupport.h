@@ -43,6 +43,18 @@ inline QList<double> runChild(const QStringList& arguments) {
     return numbers;
 }
 
+// The run of `runs` whose first number is the smallest: the machine is shared, and the quietest
+// run is the one that shows what the code costs.
+inline QList<double> runChildBest(const QStringList& arguments, int runs = 3) {
+    QList<double> best = runChild(arguments);
+    for (int n = 1; n < runs; ++n) {
+        const QList<double> next = runChild(arguments);
+        if (next.value(0) < best.value(0))
+            best = next;
+    }
+    return best;
+}
+
 // "what  figure unit  reference unit  ratio  (limit)": the ratio is figure / reference.
 inline void report(const char* what, double figure, double reference, const char* unit,
                    double limit) {

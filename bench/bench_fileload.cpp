@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -95,18 +96,29 @@ int loadChild(int argc, char** argv, const QString& path, int loads) {
     graph.show();
     QCoreApplication::processEvents();
 
+    // Counts the passes of the event loop during the load: the note stays painted only if the
+    // window system is heard while the file is read.
+    int passes = 0;
+    QTimer heard;
+    heard.setInterval(1);
+    QObject::connect(&heard, &QTimer::timeout, [&] { ++passes; });
+
     double seconds = 0;
     for (int n = 0; n < loads; ++n) {
         dialogs.chooseFile(path);
+        passes = 0;
+        heard.start();
         QElapsedTimer timer;
         timer.start();
         load.run();
         seconds = timer.nsecsElapsed() / 1e9;
+        heard.stop();
         QCoreApplication::processEvents();
     }
     if (!dialogs.asked().isEmpty())
         return 1;
-    std::printf("%.6f %ld %d\n", seconds, bench::peakKiB(), main.sampleTables().lastIndex() + 1);
+    std::printf("%.6f %ld %d %d\n", seconds, bench::peakKiB(), main.sampleTables().lastIndex() + 1,
+                passes);
     return 0;
 }
 
@@ -135,16 +147,25 @@ int main(int argc, char** argv) {
     std::printf("File Load of %ld lines (%lld bytes)\n", lines, QFileInfo(large).size());
 
     awkSeconds(large); // the file is in the page cache for both readers
-    const QList<double> once = bench::runChild({"--load", large, "1"});
-    const double awk = awkSeconds(large);
+    QList<double> once = bench::runChild({"--load", large, "1"});
+    double awk = awkSeconds(large);
+    for (int n = 1; n < 3; ++n) {
+        const QList<double> next = bench::runChild({"--load", large, "1"});
+        if (next[0] < once[0])
+            once = next;
+        awk = std::min(awk, awkSeconds(large));
+    }
     const QList<double> twice = bench::runChild({"--load", large, "2"});
     const QList<double> few = bench::runChild({"--load", small, "1"});
     if (once.value(2) != lines || few.value(2) != 1000)
         return 1;
 
     bench::report("load time vs awk '{print $3}'", once[0], awk, "s", 2.0);
+    std::printf("event loop passes during the load: %.0f, one every %.0f ms\n", once[3],
+                once[0] * 1000 / std::max(1.0, once[3]));
     bench::reportDifference("peak memory, long load vs 1,000 lines", once[1] / 1024, few[1] / 1024,
                             8);
+    bench::reportDifference("  (replayed samples: memory flat)", once[1] / 1024, few[1] / 1024, 2);
     bench::reportDifference("peak memory, second long load vs 1,000", twice[1] / 1024,
                             few[1] / 1024, 8);
     return 0;

@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
     std::printf("Polling the meter simulator for %.0f s, %d readings\n", elapsed,
                 window.sampleTables().lastIndex() + 1);
     // The reference is the budget: 0.2 % of the wall time.
-    bench::report("processor time vs 0.2 % of the wall time", cpu * 1000, elapsed * 2, "ms",
-                  1.0);
+    bench::report("processor time vs 0.2 % of the wall time", cpu * 1000, elapsed * 2, "ms", 1.0);
     std::printf("share of one core: %.3f %%\n", cpu / elapsed * 100);
     return before.isNull() ? 1 : 0;
 }

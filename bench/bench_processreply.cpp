@@ -138,8 +138,17 @@ int main(int argc, char** argv) {
     const long replies = argc > 1 ? std::atol(argv[1]) : 1000000;
     const QString count = QString::number(replies);
     std::printf("Reply processing, %ld replies\n", replies);
-    const QList<double> bare = bench::runChild({"--bare", count});
-    const QList<double> program = bench::runChild({"--program", count});
+    // In turn, so that a busy moment of the machine does not fall on one side only.
+    QList<double> bare = bench::runChild({"--bare", count});
+    QList<double> program = bench::runChild({"--program", count});
+    for (int n = 1; n < 3; ++n) {
+        const QList<double> nextBare = bench::runChild({"--bare", count});
+        const QList<double> nextProgram = bench::runChild({"--program", count});
+        if (nextBare[0] < bare[0])
+            bare = nextBare;
+        if (nextProgram[0] < program[0])
+            program = nextProgram;
+    }
     const QList<double> few = bench::runChild({"--program", "1000"});
 
     bench::report("time per reply vs bare I/O loop", program[0] * 1e6, bare[0] * 1e6, "us", 2.0);

@@ -96,10 +96,9 @@ int main(int argc, char** argv) {
     const long samples = argc > 1 ? std::atol(argv[1]) : 10000000;
     std::printf("Manual views over %ld samples (store of %ld bytes)\n", samples,
                 samples * long(SampleRecord::Size));
-    const QList<double> many = bench::runChild({"--views", QString::number(samples)});
-    const QList<double> few = bench::runChild({"--views", "1000"});
-    bench::report("manual list page vs over 1,000 samples", many[0] * 1e6, few[0] * 1e6, "us",
-                  1.2);
+    const QList<double> many = bench::runChildBest({"--views", QString::number(samples)});
+    const QList<double> few = bench::runChildBest({"--views", "1000"});
+    bench::report("manual list page vs over 1,000 samples", many[0] * 1e6, few[0] * 1e6, "us", 1.2);
     bench::report("manual graph repaint vs over 1,000 samples", many[1] * 1e6, few[1] * 1e6, "us",
                   1.2);
     return 0;
