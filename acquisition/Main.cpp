@@ -533,7 +533,7 @@ void TMainWindow::handOverReply(const QByteArray& line) {
         timeText_ = timeOfDayText(now);
     }
     m_.TimeText = timeText_;
-    const ReplyFields fields = splitReply(QString::fromLatin1(line));
+    const ReplyFields fields = splitReply(QLatin1String(line.constData(), line.size()));
     m_.FunctionCode = fields.FunctionCode;
     m_.ValueText = fields.ValueText;
     m_.UnitText = fields.UnitText;

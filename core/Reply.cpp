@@ -74,18 +74,40 @@ QString takeFieldBeforeBlank(QString& rest) {
     return field;
 }
 
-ReplyFields splitReply(const QString& line) {
-    QString rest = line;
+namespace {
+
+// As takeFieldBeforeBlank, on a view: only the fields are copied.
+template <typename Text> ReplyFields splitFields(Text rest) {
+    const auto take = [&rest] {
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return QString();
+        const QString field = rest.left(blank).toString();
+        rest = rest.mid(blank + 1);
+        return field;
+    };
     ReplyFields fields;
-    fields.FunctionCode = takeFieldBeforeBlank(rest);
-    fields.ValueText = takeFieldBeforeBlank(rest);
-    fields.UnitText = rest;
-    if (fields.UnitText.startsWith(QLatin1Char('^')))
+    fields.FunctionCode = take();
+    fields.ValueText = take();
+    if (rest.startsWith(QLatin1Char('^'))) {
         fields.UnitText = CelsiusUnitText;
-    const int o = fields.UnitText.indexOf(QLatin1Char('o'));
-    if (o >= 0)
-        fields.UnitText[o] = QLatin1Char('O');
+    } else {
+        fields.UnitText = rest.toString();
+        const qsizetype o = fields.UnitText.indexOf(QLatin1Char('o'));
+        if (o >= 0)
+            fields.UnitText[o] = QLatin1Char('O');
+    }
     return fields;
+}
+
+} // namespace
+
+ReplyFields splitReply(const QString& line) {
+    return splitFields(QStringView(line));
+}
+
+ReplyFields splitReply(QLatin1String line) {
+    return splitFields(line);
 }
 
 QString displayUnitOf(const QString& unitText) {
