@@ -604,10 +604,14 @@ void TMainWindow::ResetForReplay() {
 }
 
 void TMainWindow::replayReading(const ReplayLine& line) {
-    m_.TimeText = line.TimeText;
-    m_.FunctionCode = line.FunctionCode;
-    m_.ValueText = line.ValueText;
-    m_.UnitText = line.UnitText;
+    replayReading(ReplayLine(line));
+}
+
+void TMainWindow::replayReading(ReplayLine&& line) {
+    m_.TimeText = std::move(line.TimeText);
+    m_.FunctionCode = std::move(line.FunctionCode);
+    m_.ValueText = std::move(line.ValueText);
+    m_.UnitText = std::move(line.UnitText);
     Replaying = true;
     try {
         ProcessReply();

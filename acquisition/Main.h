@@ -82,6 +82,7 @@ public:
     void showLoadedSamples();
     bool loadingFile() const { return LoadingFile; }
     void replayReading(const ReplayLine& line);
+    void replayReading(ReplayLine&& line);
 
     // Ends the program as Exit does, without asking: the session is closing.
     void closeForSessionEnd();

@@ -74,7 +74,7 @@ ReplayLine splitReplayLine(QLatin1String line) {
     return splitFields(line, [](int, QLatin1String text) { return text.toString(); });
 }
 
-void readDataFile(const QString& path, const std::function<void(const ReplayLine&)>& replay,
+void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& replay,
                   const std::function<void()>& blockRead) {
     QFile file(path);
     // Unbuffered: the blocks below are read straight from the system, to the end of the file

@@ -57,6 +57,7 @@ public:
     // lastIndex() of the graph table while that is below 400, else entry 399 with the older ones
     // moved down. The graph entry carries `graphValue` instead of the record's value.
     void add(const SampleRecord& record, double graphValue);
+    void add(SampleRecord&& record, double graphValue);
 
     // Entry k is the sample with index lastIndex() - k; entries beyond lastIndex() are undefined.
     const SampleRing<RecentCount>& recentSamples() const { return RecentSamples; }

@@ -52,7 +52,8 @@ void FileLoad::run() {
     };
     try {
         readDataFile(
-            path, [this](const ReplayLine& line) { main_.replayReading(line); }, betweenBlocks);
+            path, [this](ReplayLine&& line) { main_.replayReading(std::move(line)); },
+            betweenBlocks);
         graph_.showLoadedSample();
         note_.hide();
         main_.setLoadingFile(false);
