@@ -553,8 +553,8 @@ void TMainWindow::ProcessReply() {
     applyTemperatureRange(m_);
     stats_.step(m_, DisplayUnit);
     if (LoadingFile) {
-        // Shown once per pass of the event loop by showLoadedSamples, not once per line.
-        loadedReading_ = {m_.FunctionCode, m_.ValueText, m_.UnitText};
+        // Shown once per pass of the event loop by showLoadedSamples, not once per line; the
+        // pictures follow the sequence of readings, so their state is kept line by line.
         showTemperaturePictures(loadedPictures_, m_);
     } else {
         showStatistics();
@@ -564,10 +564,8 @@ void TMainWindow::ProcessReply() {
 }
 
 void TMainWindow::setLoadingFile(bool loading) {
-    if (loading && !LoadingFile) {
-        loadedReading_ = {m_.FunctionCode, m_.ValueText, m_.UnitText};
+    if (loading && !LoadingFile)
         loadedPictures_ = {!Image4->isHidden(), !Image3->isHidden()};
-    }
     if (!loading && LoadingFile)
         showLoadedSamples();
     LoadingFile = loading;
@@ -580,16 +578,16 @@ void TMainWindow::showLoadedSamples() {
     if (!LoadingFile)
         return;
     showStatistics();
-    ui::setTextIfChanged(AktWertLabel, loadedReading_.ValueText);
-    if (loadedReading_.FunctionCode == QLatin1String("TEMP")) {
+    ui::setTextIfChanged(AktWertLabel, m_.ValueText);
+    if (m_.FunctionCode == QLatin1String("TEMP")) {
         if (!Panel2->text().isEmpty())
             Panel2->clear();
     } else {
-        ui::setTextIfChanged(Panel2, loadedReading_.UnitText);
+        ui::setTextIfChanged(Panel2, m_.UnitText);
     }
     Image4->setVisible(loadedPictures_.celsius);
     Image3->setVisible(loadedPictures_.fahrenheit);
-    ui::setTextIfChanged(FunkLabel, loadedReading_.FunctionCode);
+    ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
     // The list takes its page from the newest count alone, so one look per pass shows what one
     // per line would.
     if (views_.list.isVisible() && views_.list.update)

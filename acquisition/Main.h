@@ -5,7 +5,6 @@
 #include "core/Measurement.h"
 #include "core/PollingCycle.h"
 #include "core/Replay.h"
-#include "core/Reply.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "core/Statistics.h"
@@ -271,7 +270,6 @@ private:
     bool showingStorageError_ = false;
     std::function<bool()> printJobRunning_;
     bool shutDown_ = false;
-    ReplyFields loadedReading_;
     UnitPictures loadedPictures_;
     int timeTextSecond_ = -1;
     QString timeText_;

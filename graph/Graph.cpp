@@ -348,8 +348,6 @@ void TGraphWindow::UpdateGraph() {
     }
     if (loading) {
         // Shown once per pass of the event loop by showLoadedSample.
-        loadedValue_ = sources_.measurement.ValueText;
-        loadedUnit_ = sources_.measurement.UnitText;
         loadedDue_ = true;
         return;
     }
@@ -362,7 +360,8 @@ void TGraphWindow::showLoadedSample() {
     if (!loadedDue_)
         return;
     loadedDue_ = false;
-    ui::setTextIfChanged(AktValue_Label, loadedValue_ + ' ' + loadedUnit_);
+    ui::setTextIfChanged(AktValue_Label,
+                         sources_.measurement.ValueText + ' ' + sources_.measurement.UnitText);
     showPosition();
 }
 

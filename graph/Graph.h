@@ -231,7 +231,5 @@ private:
     int lastTraceCount_ = 0;
     ScaleCaptions captions_;
     bool errorPending_ = false;
-    QString loadedValue_;
-    QString loadedUnit_;
     bool loadedDue_ = false;
 };
