@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
@@ -39,8 +40,24 @@ namespace {
 const QString SettingsSection = QStringLiteral("DEFAULT");
 const QString HelpFile = QStringLiteral("TORVIK.html");
 
+// "hh:mm:ss", as QTime::toString gives it; empty for an invalid time.
+QString timeOfDayText(const QTime& time) {
+    if (!time.isValid())
+        return QString();
+    const int fields[] = {time.hour(), time.minute(), time.second()};
+    QString text(8, QLatin1Char(':'));
+    for (int n = 0; n < 3; ++n) {
+        text[3 * n] = QLatin1Char(char('0' + fields[n] / 10));
+        text[3 * n + 1] = QLatin1Char(char('0' + fields[n] % 10));
+    }
+    return text;
+}
+
 QLabel* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
     auto* l = new QLabel(text, parent);
+    // What the meter sends is shown as it came, never read as markup; it also spares the guess
+    // at every reading.
+    l->setTextFormat(Qt::PlainText);
     l->setGeometry(geometry);
     return l;
 }
@@ -87,7 +104,7 @@ TMainWindow::TMainWindow(Platform& platform, FileLocations files, QWidget* paren
         [this](TSerComm& sender, quint16 status) { SerCommNotify(sender, status); });
 
     TimerSample = new QTimer(this);
-    TimerSample->setInterval(50);
+    TimerSample->setInterval(PollingCycle::TickMs);
     TimerSample->setTimerType(Qt::PreciseTimer);
     connectGuarded(&platform_.dialogs, TimerSample, &QTimer::timeout, this,
                    &TMainWindow::TimerSampleTimer);
@@ -512,6 +529,18 @@ void TMainWindow::GraphButtonClick() {
 
 void TMainWindow::TimerSampleTimer() {
     cycle_.tick();
+    // Between two readings nearly every tick finds nothing to do; the timer sleeps through
+    // those instead of waking the program twenty times a second.
+    const int interval = PollingCycle::TickMs * (cycle_.idleTicks() + 1);
+    if (TimerSample->isActive() && TimerSample->interval() != interval)
+        TimerSample->setInterval(interval);
+}
+
+void TMainWindow::wakeEveryTick() {
+    if (TimerSample->interval() == PollingCycle::TickMs)
+        return;
+    cycle_.catchUpSkippedTicks();
+    TimerSample->setInterval(PollingCycle::TickMs);
 }
 
 void TMainWindow::SerCommNotify(TSerComm&, quint16) {
@@ -519,8 +548,15 @@ void TMainWindow::SerCommNotify(TSerComm&, quint16) {
 }
 
 void TMainWindow::handOverReply(const QByteArray& line) {
-    m_.TimeText = platform_.clock.timeOfDay().toString(QStringLiteral("hh:mm:ss"));
-    const ReplyFields fields = splitReply(QString::fromLatin1(line));
+    // The text changes once a second; readings come faster at the shortest sample time.
+    const QTime now = platform_.clock.timeOfDay();
+    const int second = now.isValid() ? now.msecsSinceStartOfDay() / 1000 : -1;
+    if (second != timeTextSecond_ || second < 0) {
+        timeTextSecond_ = second;
+        timeText_ = timeOfDayText(now);
+    }
+    m_.TimeText = timeText_;
+    const ReplyFields fields = splitReply(QLatin1String(line.constData(), line.size()));
     m_.FunctionCode = fields.FunctionCode;
     m_.ValueText = fields.ValueText;
     m_.UnitText = fields.UnitText;
@@ -541,9 +577,46 @@ void TMainWindow::ProcessReply() {
     storage_.store(m_, Recording, &dataFile_);
     applyTemperatureRange(m_);
     stats_.step(m_, DisplayUnit);
-    showStatistics();
-    showReading();
+    if (LoadingFile) {
+        // Shown once per pass of the event loop by showLoadedSamples, not once per line; the
+        // pictures follow the sequence of readings, so their state is kept line by line.
+        showTemperaturePictures(loadedPictures_, m_);
+    } else {
+        showStatistics();
+        showReading();
+    }
     refreshViews();
+}
+
+void TMainWindow::setLoadingFile(bool loading) {
+    if (loading && !LoadingFile)
+        loadedPictures_ = {!Image4->isHidden(), !Image3->isHidden()};
+    if (!loading && LoadingFile)
+        showLoadedSamples();
+    LoadingFile = loading;
+    // The store is read back only after the load.
+    if (store_.isOpen())
+        store_.setBlockWrites(loading);
+}
+
+void TMainWindow::showLoadedSamples() {
+    if (!LoadingFile)
+        return;
+    showStatistics();
+    ui::setTextIfChanged(AktWertLabel, m_.ValueText);
+    if (m_.FunctionCode == QLatin1String("TEMP")) {
+        if (!Panel2->text().isEmpty())
+            Panel2->clear();
+    } else {
+        ui::setTextIfChanged(Panel2, m_.UnitText);
+    }
+    Image4->setVisible(loadedPictures_.celsius);
+    Image3->setVisible(loadedPictures_.fahrenheit);
+    ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
+    // The list takes its page from the newest count alone, so one look per pass shows what one
+    // per line would.
+    if (views_.list.isVisible() && views_.list.update)
+        views_.list.update();
 }
 
 void TMainWindow::ResetForReplay() {
@@ -554,10 +627,14 @@ void TMainWindow::ResetForReplay() {
 }
 
 void TMainWindow::replayReading(const ReplayLine& line) {
-    m_.TimeText = line.TimeText;
-    m_.FunctionCode = line.FunctionCode;
-    m_.ValueText = line.ValueText;
-    m_.UnitText = line.UnitText;
+    replayReading(ReplayLine(line));
+}
+
+void TMainWindow::replayReading(ReplayLine&& line) {
+    m_.TimeText = std::move(line.TimeText);
+    m_.FunctionCode = std::move(line.FunctionCode);
+    m_.ValueText = std::move(line.ValueText);
+    m_.UnitText = std::move(line.UnitText);
     Replaying = true;
     try {
         ProcessReply();
@@ -569,9 +646,10 @@ void TMainWindow::replayReading(const ReplayLine& line) {
 }
 
 void TMainWindow::showReading() {
-    AktWertLabel->setText(m_.ValueText);
+    ui::setTextIfChanged(AktWertLabel, m_.ValueText);
     if (m_.FunctionCode == QLatin1String("TEMP")) {
-        Panel2->clear();
+        if (!Panel2->text().isEmpty())
+            Panel2->clear();
         if (m_.UnitText == CelsiusUnitText) {
             Image4->show();
             Image3->hide();
@@ -582,9 +660,9 @@ void TMainWindow::showReading() {
     } else {
         Image4->hide();
         Image3->hide();
-        Panel2->setText(m_.UnitText);
+        ui::setTextIfChanged(Panel2, m_.UnitText);
     }
-    FunkLabel->setText(m_.FunctionCode);
+    ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
 }
 
 void TMainWindow::refreshViews() {
@@ -592,7 +670,7 @@ void TMainWindow::refreshViews() {
         views_.digital.update();
     if (views_.analog.isVisible() && !LoadingFile && views_.analog.update)
         views_.analog.update();
-    if (views_.list.isVisible() && views_.list.update)
+    if (views_.list.isVisible() && !LoadingFile && views_.list.update)
         views_.list.update();
     if (views_.graph.update)
         views_.graph.update();
@@ -627,6 +705,7 @@ void TMainWindow::StartTrans_MClick() {
     AktWertLabel->show();
     BitmapTrans->hide();
     TransButton->setChecked(false);
+    wakeEveryTick();
     cycle_.restartPeriod();
     TimerSample->start();
 }
@@ -656,6 +735,7 @@ void TMainWindow::TimeButtonClick() {
         throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     cycle_.setSampleTicks(ticks);
     showTimePanel();
+    wakeEveryTick();
     cycle_.restartPeriod();
 }
 
@@ -733,11 +813,11 @@ void TMainWindow::beep() {
 
 void TMainWindow::showStatistics() {
     const StatisticsDisplay& d = stats_.display();
-    MinLabel->setText(textBesideUnitPicture(d.MinLabel, d.MinPictures));
-    MaxLabel->setText(textBesideUnitPicture(d.MaxLabel, d.MaxPictures));
-    AveLabel->setText(textBesideUnitPicture(d.AveLabel, d.AvePictures));
-    RelDeltaLabel->setText(textBesideUnitPicture(d.RelDeltaLabel, d.RelDeltaPictures));
-    RelProLabel->setText(d.RelProLabel);
+    ui::setTextIfChanged(MinLabel, textBesideUnitPicture(d.MinLabel, d.MinPictures));
+    ui::setTextIfChanged(MaxLabel, textBesideUnitPicture(d.MaxLabel, d.MaxPictures));
+    ui::setTextIfChanged(AveLabel, textBesideUnitPicture(d.AveLabel, d.AvePictures));
+    ui::setTextIfChanged(RelDeltaLabel, textBesideUnitPicture(d.RelDeltaLabel, d.RelDeltaPictures));
+    ui::setTextIfChanged(RelProLabel, d.RelProLabel);
     const auto show = [](const UnitPictures& p, QLabel* celsius, QLabel* fahrenheit) {
         celsius->setVisible(p.celsius);
         fahrenheit->setVisible(p.fahrenheit);

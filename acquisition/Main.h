@@ -77,13 +77,18 @@ public:
     QPrinter& printer();
 
     // Data file replay: each line runs through the processing of a reply, without a second
-    // Fahrenheit conversion.
+    // Fahrenheit conversion. replayReading raises InOutError when the sample cannot be stored.
     void stopTransmission() override;
     void pauseRecording() override;
     void ResetForReplay() override;
-    void setLoadingFile(bool loading) override { LoadingFile = loading; }
+    // While a file loads, the reading, the statistics and the list are shown by
+    // showLoadedSamples (once per pass of the event loop) and when the load ends, as they would
+    // stand had every line been shown.
+    void setLoadingFile(bool loading) override;
+    void showLoadedSamples() override;
     bool loadingFile() const { return LoadingFile; }
-    void replayReading(const ReplayLine& line) override;
+    void replayReading(const ReplayLine& line);
+    void replayReading(ReplayLine&& line) override;
 
     // Ends the program as Exit does, without asking: the session is closing.
     void closeForSessionEnd();
@@ -230,6 +235,7 @@ private:
     void closeDataFile();
     void refreshViews();
     void showTimePanel();
+    void wakeEveryTick();
     void writeSetting(const QString& key, int value);
     void reportStorageError(const QString& message);
     void shutDown();
@@ -274,4 +280,7 @@ private:
     bool showingStorageError_ = false;
     std::function<bool()> printJobRunning_;
     bool shutDown_ = false;
+    UnitPictures loadedPictures_;
+    int timeTextSecond_ = -1;
+    QString timeText_;
 };

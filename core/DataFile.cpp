@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,11 +23,16 @@
 
 namespace {
 
-QByteArray lineText(const QString& text) {
-    QByteArray latin = text.toLatin1();
-    latin.replace('\r', ' ');
-    latin.replace('\n', ' ');
-    return latin;
+// Latin-1, as QString::toLatin1 gives it ('?' for what it cannot hold), with line ends blanked.
+char* putLineText(char* out, const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char latin = u < 256 ? char(u) : '?';
+        if (latin == '\r' || latin == '\n')
+            latin = ' ';
+        *out++ = latin;
+    }
+    return out;
 }
 
 #ifdef _WIN32
@@ -114,14 +120,19 @@ int closeFile(int fd) {
 
 QByteArray formatDataFileLine(const QString& timeText, const QString& functionCode,
                               const QString& valueText, const QString& unitText) {
-    QByteArray line = lineText(timeText);
-    line += "   ";
-    line += lineText(functionCode).rightJustified(5, ' ');
-    line += "   ";
-    line += lineText(valueText);
-    line += ' ';
-    line += lineText(unitText);
-    line += "\r\n";
+    const qsizetype padding = std::max<qsizetype>(0, 5 - functionCode.size());
+    QByteArray line(timeText.size() + 3 + padding + functionCode.size() + 3 + valueText.size() + 1 +
+                        unitText.size() + 2,
+                    Qt::Uninitialized);
+    char* out = putLineText(line.data(), timeText);
+    out = std::fill_n(out, 3 + padding, ' ');
+    out = putLineText(out, functionCode);
+    out = std::fill_n(out, 3, ' ');
+    out = putLineText(out, valueText);
+    *out++ = ' ';
+    out = putLineText(out, unitText);
+    *out++ = '\r';
+    *out = '\n';
     return line;
 }
 

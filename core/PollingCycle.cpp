@@ -21,6 +21,19 @@ void PollingCycle::restartPeriod() {
     nextTime_ = curTime_ + HalfSecondMs;
 }
 
+int PollingCycle::idleTicks() const {
+    if (!link_.isOpen() || !replyReceived_)
+        return 0;
+    const qint64 remaining = nextTime_ - curTime_;
+    return remaining > TickMs ? int((remaining - 1) / TickMs) : 0;
+}
+
+void PollingCycle::catchUpSkippedTicks() {
+    const qint64 now = clock_.monotonicMs();
+    if (now > curTime_)
+        curTime_ += (now - curTime_) / TickMs * TickMs;
+}
+
 void PollingCycle::tick() {
     if (!link_.isOpen())
         return;

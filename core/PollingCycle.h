@@ -38,6 +38,7 @@ public:
     static constexpr char Request = 'M';
     static constexpr int HalfSecondMs = 500;
     static constexpr int RxCapacity = 20;
+    static constexpr int TickMs = 50;
     // Ticks a reply may take before the meter counts as silent.
     static constexpr int AckLimitTicks = 80;
 
@@ -52,6 +53,12 @@ public:
     void receive();
     // The next request is due half a second after the last tick (Trans On, a new sample time).
     void restartPeriod();
+
+    // The ticks from the last one on that will find nothing to do: the reply is in and the
+    // period has not passed. The timer need not wake for them; nothing but restartPeriod changes
+    // that, so before it the skipped ticks are counted as passed with catchUpSkippedTicks.
+    int idleTicks() const;
+    void catchUpSkippedTicks();
 
     int sampleTicks() const { return sampleTicks_; }
     void setSampleTicks(int ticks) { sampleTicks_ = ticks; }

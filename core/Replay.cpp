@@ -1,49 +1,134 @@
 #include "core/Replay.h"
 
-#include "core/Reply.h"
 #include "platform/Exception.h"
 
 #include <QFile>
 
+#include <array>
+#include <memory>
+
 namespace {
 
-void dropLeadingBlanks(QString& rest) {
-    int n = 0;
-    while (n < rest.size() && rest[n] == QLatin1Char(' '))
-        ++n;
-    rest.remove(0, n);
+constexpr int LineCapacity = 255;
+constexpr char EndOfFileMark = 0x1A; // Ctrl-Z
+
+// `make(field, text)` turns field 0 (time) to 3 (unit) into its QString.
+template <typename Text, typename Make> ReplayLine splitFields(Text line, Make&& make) {
+    // As takeFieldBeforeBlank cuts a reply line: a field ends at the next blank, and without one
+    // it is empty and the rest stays whole. A view: only the four fields are copied.
+    const auto take = [&line, &make](int field) {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return QString();
+        const QString text = make(field, line.left(blank));
+        line = line.mid(blank + 1);
+        return text;
+    };
+    const auto dropLeadingBlanks = [&line] {
+        qsizetype n = 0;
+        while (n < line.size() && line[n] == QLatin1Char(' '))
+            ++n;
+        line = line.mid(n);
+    };
+    ReplayLine texts;
+    texts.TimeText = take(0);
+    dropLeadingBlanks();
+    texts.FunctionCode = take(1);
+    dropLeadingBlanks();
+    texts.ValueText = take(2);
+    texts.UnitText = make(3, line);
+    return texts;
 }
 
-constexpr int LineCapacity = 255;
+// The texts of the last lines, per field. A recording repeats its functions, units and values,
+// and its time for every sample within a second, so most fields share a text already made.
+class RecentTexts {
+public:
+    QString text(int field, QLatin1String latin1) {
+        Field& f = fields_[std::size_t(field)];
+        for (const QString& known : f.texts) {
+            if (known.size() == latin1.size() && known == latin1)
+                return known;
+        }
+        QString& slot = f.texts[f.next];
+        f.next = (f.next + 1) % f.texts.size();
+        slot = latin1.toString();
+        return slot;
+    }
+
+private:
+    struct Field {
+        std::array<QString, 4> texts;
+        std::size_t next = 0;
+    };
+    std::array<Field, 4> fields_;
+};
 
 } // namespace
 
 ReplayLine splitReplayLine(const QString& line) {
-    QString rest = line;
-    ReplayLine texts;
-    texts.TimeText = takeFieldBeforeBlank(rest);
-    dropLeadingBlanks(rest);
-    texts.FunctionCode = takeFieldBeforeBlank(rest);
-    dropLeadingBlanks(rest);
-    texts.ValueText = takeFieldBeforeBlank(rest);
-    texts.UnitText = rest;
-    return texts;
+    return splitFields(QStringView(line), [](int, QStringView text) { return text.toString(); });
 }
 
-void readDataFile(const QString& path, const std::function<void(const ReplayLine&)>& replay) {
+ReplayLine splitReplayLine(QLatin1String line) {
+    return splitFields(line, [](int, QLatin1String text) { return text.toString(); });
+}
+
+void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& replay,
+                  const std::function<void()>& blockRead) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the blocks below are read straight from the system, to the end of the file
+    // whatever size it reports (a pipe, a file under /proc).
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw InOutError(file.errorString());
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+    constexpr qint64 BlockSize = 64 * 1024;
+    std::unique_ptr<char[]> block(new char[BlockSize]);
+    char line[LineCapacity];
+    int length = 0;
+    RecentTexts recent;
+    bool afterCarriageReturn = false;
+    bool lastByteKept = false;
+    char lastByte = 0;
+    const auto endLine = [&] {
+        if (length > 0)
+            replay(
+                splitFields(QLatin1String(line, length), [&recent](int field, QLatin1String text) {
+                    return recent.text(field, text);
+                }));
+        length = 0;
+    };
+    for (;;) {
+        const qint64 got = file.read(block.get(), BlockSize);
+        if (got < 0)
             throw InOutError(file.errorString());
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        replay(splitReplayLine(QString::fromLatin1(line.left(LineCapacity))));
+        if (got == 0)
+            break;
+        for (qint64 n = 0; n < got; ++n) {
+            const char c = block[n];
+            lastByte = c;
+            lastByteKept = false;
+            // CR LF, LF and a lone CR each end a line; characters past the capacity are dropped
+            // as they arrive, so a line costs no more memory however long it is.
+            if (c == '\n') {
+                if (!afterCarriageReturn)
+                    endLine();
+                afterCarriageReturn = false;
+            } else if (c == '\r') {
+                endLine();
+                afterCarriageReturn = true;
+            } else {
+                afterCarriageReturn = false;
+                if (length < LineCapacity) {
+                    line[length++] = c;
+                    lastByteKept = true;
+                }
+            }
+        }
+        if (blockRead)
+            blockRead();
     }
-    if (file.error() != QFileDevice::NoError)
-        throw InOutError(file.errorString());
+    // Old editors close a file with Ctrl-Z; it is no sample.
+    if (lastByte == EndOfFileMark && lastByteKept)
+        --length;
+    endLine();
 }

@@ -23,18 +23,26 @@ public:
     virtual void pauseRecording() = 0;
     // The sample count and the statistics start afresh.
     virtual void ResetForReplay() = 0;
-    // While a file loads, the digital and analog displays are left alone.
+    // While a file loads, the digital and analog displays are left alone and the rest is shown by
+    // showLoadedSamples. Ending the load writes what the store still collects; raises InOutError
+    // when that fails (the load has ended all the same).
     virtual void setLoadingFile(bool loading) = 0;
+    // What the lines loaded so far leave on screen; between blocks of the file.
+    virtual void showLoadedSamples() = 0;
     // One line through the processing of a reading; raises InOutError when the sample cannot be
     // stored.
-    virtual void replayReading(const ReplayLine& line) = 0;
+    virtual void replayReading(ReplayLine&& line) = 0;
 };
 
 // Splits a data file line at its blanks: time, function (its right-aligning blanks dropped),
 // value, and the rest, blanks included, as the unit.
 ReplayLine splitReplayLine(const QString& line);
+ReplayLine splitReplayLine(QLatin1String line);
 
-// Reads a data file and hands every non-empty line to `replay`, in order. Lines longer than 255
-// characters are cut there. Raises InOutError when the file cannot be opened or read; anything
-// `replay` raises ends the reading too.
-void readDataFile(const QString& path, const std::function<void(const ReplayLine&)>& replay);
+// Reads a data file to its end and hands every non-empty line to `replay` (to keep), in order, then
+// calls `blockRead` (when given) after each block of the file. A line ends at CR LF, LF or a lone
+// CR; characters past the 255th of a line are dropped; a Ctrl-Z as the file's last byte is dropped.
+// Raises InOutError when the file cannot be opened or a read fails; anything `replay` or
+// `blockRead` raises ends the reading too.
+void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& replay,
+                  const std::function<void()>& blockRead = {});

@@ -1,9 +1,8 @@
 #include "core/Reply.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -75,18 +74,40 @@ QString takeFieldBeforeBlank(QString& rest) {
     return field;
 }
 
-ReplyFields splitReply(const QString& line) {
-    QString rest = line;
+namespace {
+
+// As takeFieldBeforeBlank, on a view: only the fields are copied.
+template <typename Text> ReplyFields splitFields(Text rest) {
+    const auto take = [&rest] {
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return QString();
+        const QString field = rest.left(blank).toString();
+        rest = rest.mid(blank + 1);
+        return field;
+    };
     ReplyFields fields;
-    fields.FunctionCode = takeFieldBeforeBlank(rest);
-    fields.ValueText = takeFieldBeforeBlank(rest);
-    fields.UnitText = rest;
-    if (fields.UnitText.startsWith(QLatin1Char('^')))
+    fields.FunctionCode = take();
+    fields.ValueText = take();
+    if (rest.startsWith(QLatin1Char('^'))) {
         fields.UnitText = CelsiusUnitText;
-    const int o = fields.UnitText.indexOf(QLatin1Char('o'));
-    if (o >= 0)
-        fields.UnitText[o] = QLatin1Char('O');
+    } else {
+        fields.UnitText = rest.toString();
+        const qsizetype o = fields.UnitText.indexOf(QLatin1Char('o'));
+        if (o >= 0)
+            fields.UnitText[o] = QLatin1Char('O');
+    }
     return fields;
+}
+
+} // namespace
+
+ReplyFields splitReply(const QString& line) {
+    return splitFields(QStringView(line));
+}
+
+ReplyFields splitReply(QLatin1String line) {
+    return splitFields(line);
 }
 
 QString displayUnitOf(const QString& unitText) {
@@ -113,13 +134,56 @@ double prefixFactorOf(const QString& unitText) {
 }
 
 bool parseReal(const QString& text, double& value) {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
+    // Blanks, sign, digits with one optional point and at least one digit, an optional exponent,
+    // blanks: scanned by hand, since this runs for every reading and a pattern match costs more
+    // than the whole conversion.
+    const auto isBlank = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = at + text.size();
+    std::string number; // a meter's number fits in its short-string room
+    const auto takeDigits = [&] {
+        int count = 0;
+        for (; at != end && isDigit(*at); ++at, ++count)
+            number.push_back(char(*at));
+        return count;
+    };
+
+    while (at != end && isBlank(*at))
+        ++at;
+    if (at != end && (*at == u'+' || *at == u'-')) {
+        if (*at == u'-')
+            number.push_back('-'); // the conversion below takes no plus sign
+        ++at;
+    }
+    int digits = takeDigits();
+    if (at != end && *at == u'.') {
+        number.push_back('.');
+        ++at;
+        digits += takeDigits();
+    }
+    if (digits == 0)
         return false;
-    bool ok = false;
-    const double parsed = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(parsed))
+    if (at != end && (*at == u'e' || *at == u'E')) {
+        number.push_back('e');
+        ++at;
+        if (at != end && (*at == u'+' || *at == u'-'))
+            number.push_back(char(*at++));
+        if (takeDigits() == 0)
+            return false;
+    }
+    while (at != end && isBlank(*at))
+        ++at;
+    if (at != end)
+        return false;
+
+    // Locale-independent, unlike strtod.
+    double parsed = 0;
+    const char* const last = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), last, parsed);
+    if (error != std::errc() || stop != last || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

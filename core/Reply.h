@@ -18,6 +18,7 @@ QString takeFieldBeforeBlank(QString& rest);
 // Splits a reply line at its first two blanks; the unit keeps any further blanks. A unit that
 // begins with "^" is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once.
 ReplyFields splitReply(const QString& line);
+ReplyFields splitReply(QLatin1String line);
 
 // The unit without its prefix letter ("u", "m", "k" or "M").
 QString displayUnitOf(const QString& unitText);

@@ -11,10 +11,15 @@ constexpr int ReadingOffset = 11;
 constexpr int FunctionOffset = 32;
 constexpr int ValueOffset = 38;
 
+// Latin-1 as QString::toLatin1 gives it: '?' for each code unit beyond it.
 void putText(SampleRecord::Bytes& bytes, int offset, int capacity, const QString& text) {
-    const QByteArray latin = text.left(capacity).toLatin1();
-    bytes[offset] = static_cast<std::uint8_t>(latin.size());
-    std::copy(latin.cbegin(), latin.cend(), bytes.begin() + offset + 1);
+    const int length = int(std::min<qsizetype>(text.size(), capacity));
+    bytes[offset] = static_cast<std::uint8_t>(length);
+    const QChar* chars = text.constData();
+    for (int n = 0; n < length; ++n) {
+        const char16_t u = chars[n].unicode();
+        bytes[offset + 1 + n] = static_cast<std::uint8_t>(u < 256 ? u : '?');
+    }
 }
 
 QString takeText(const SampleRecord::Bytes& bytes, int offset, int capacity) {
@@ -27,7 +32,17 @@ QString takeText(const SampleRecord::Bytes& bytes, int offset, int capacity) {
 SampleRecord SampleRecord::fromMeasurement(const Measurement& m) {
     SampleRecord record;
     record.TimeText = m.TimeText.left(TimeTextCapacity);
-    record.ReadingText = (m.ValueText + QLatin1Char(' ') + m.UnitText).left(ReadingTextCapacity);
+    // Made at its cut length: this runs for every sample.
+    const qsizetype value = std::min<qsizetype>(m.ValueText.size(), ReadingTextCapacity);
+    const qsizetype unit =
+        std::clamp<qsizetype>(ReadingTextCapacity - value - 1, 0, m.UnitText.size());
+    record.ReadingText =
+        QString(std::min<qsizetype>(value + 1 + unit, ReadingTextCapacity), Qt::Uninitialized);
+    QChar* out = std::copy_n(m.ValueText.constData(), value, record.ReadingText.data());
+    if (value < ReadingTextCapacity) {
+        *out++ = QLatin1Char(' ');
+        std::copy_n(m.UnitText.constData(), unit, out);
+    }
     record.FunctionCode = m.FunctionCode.left(FunctionCodeCapacity);
     record.Value = roundedToReal48(m.Value);
     return record;

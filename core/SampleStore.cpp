@@ -130,6 +130,8 @@ qint64 transferAll(int fd, std::uint8_t* buffer, int count, qint64 offset, bool 
     return done;
 }
 
+constexpr std::size_t BlockBytes = 64 * 1024;
+
 qint64 offsetOf(qint32 index) {
     return qint64(index) * SampleRecord::Size;
 }
@@ -164,6 +166,17 @@ void SampleStore::write(qint32 index, const SampleRecord& record) {
         throw InOutError(QStringLiteral("Record %1 is outside %2").arg(index).arg(FileName));
     SampleRecord::Bytes bytes = record.encode();
     const qint64 offset = offsetOf(index);
+    if (blockWrites_) {
+        if (!pending_.empty() && offset != pendingOffset_ + qint64(pending_.size()))
+            writePending();
+        if (pending_.empty())
+            pendingOffset_ = offset;
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        if (pending_.size() >= BlockBytes)
+            writePending();
+        return;
+    }
+    writePending();
     const qint64 written = transferAll(fd_, bytes.data(), SampleRecord::Size, offset, true);
     if (written != SampleRecord::Size) {
         const int error = written < 0 ? errno : ENOSPC;
@@ -174,9 +187,42 @@ void SampleStore::write(qint32 index, const SampleRecord& record) {
     size_ = qMax(size_, offset + SampleRecord::Size);
 }
 
+void SampleStore::setBlockWrites(bool on) {
+    blockWrites_ = on;
+    if (!on)
+        writePending();
+}
+
+void SampleStore::writePending() const {
+    if (pending_.empty())
+        return;
+    const qint64 offset = pendingOffset_;
+    const int count = int(pending_.size());
+    int done = 0;
+    int error = 0;
+    while (done < count) {
+        const qint64 step =
+            transfer(fd_, pending_.data() + done, count - done, offset + done, true);
+        if (step <= 0) {
+            error = step < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += int(step);
+    }
+    pending_.clear();
+    const qint64 kept = offset + done / SampleRecord::Size * SampleRecord::Size;
+    if (done < count && offset + done > size_ && kept >= size_)
+        truncateTo(fd_, kept); // best effort: a record that got only partly written is taken back
+    size_ = qMax(size_, kept);
+    if (error != 0)
+        raiseOsError(error);
+}
+
 std::optional<SampleRecord> SampleStore::read(qint32 index) const {
     if (!isOpen() || index < 0)
         return std::nullopt;
+    if (!pending_.empty())
+        writePending();
     SampleRecord::Bytes bytes{};
     const qint64 got = transferAll(fd_, bytes.data(), SampleRecord::Size, offsetOf(index), false);
     if (got < 0)
@@ -212,6 +258,8 @@ void SampleStore::readBlock(qint32 first, qint32 count, std::vector<SampleRecord
 qint64 SampleStore::recordCount() const {
     if (!isOpen())
         return 0;
+    if (!pending_.empty())
+        writePending();
     const qint64 size = fileSize(fd_);
     if (size < 0)
         raiseOsError(errno);
@@ -222,6 +270,8 @@ void SampleStore::close() {
     if (!isOpen())
         return;
     removeAndClose(fd_, path_);
+    pending_.clear();
+    blockWrites_ = false;
     fd_ = -1;
     path_.clear();
     size_ = 0;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -52,8 +53,19 @@ public:
     // Deletes the file and releases the lock. Does nothing on a store that is not open.
     void close();
 
+    // While a file loads, consecutive records are collected and written in blocks: a system call
+    // per record would cost more than the rest of a line's processing. A read, the record count
+    // and the end of block writing write the collected records first. A failed block write keeps
+    // the whole records that got written and raises InOutError, then or at the next write.
+    void setBlockWrites(bool on);
+    void writePending() const;
+
 private:
     int fd_ = -1;
     QString path_;
-    qint64 size_ = 0; // bytes in the file; this store is its only writer
+    // Collected records belong to the contents, so a reader writes them out first.
+    mutable qint64 size_ = 0; // bytes in the file; this store is its only writer
+    bool blockWrites_ = false;
+    mutable qint64 pendingOffset_ = 0;
+    mutable std::vector<std::uint8_t> pending_; // records from pendingOffset_ on, not yet written
 };

@@ -7,18 +7,15 @@
 #include <algorithm>
 
 void SampleTables::add(const SampleRecord& record, double graphValue) {
-    std::move_backward(RecentSamples.begin(), RecentSamples.end() - 1, RecentSamples.end());
-    RecentSamples[0] = record;
+    add(SampleRecord(record), graphValue);
+}
 
-    SampleRecord* entry = nullptr;
-    if (LastIndex < GraphCount) {
-        entry = &GraphSamples[std::max(LastIndex, 0)];
-    } else {
-        std::move(GraphSamples.begin() + 1, GraphSamples.end(), GraphSamples.begin());
-        entry = &GraphSamples[GraphCount - 1];
-    }
-    *entry = record;
-    entry->Value = graphValue;
+void SampleTables::add(SampleRecord&& record, double graphValue) {
+    SampleRecord& entry = LastIndex < GraphCount ? GraphSamples[std::size_t(std::max(LastIndex, 0))]
+                                                 : GraphSamples.pushBack();
+    entry = record;
+    entry.Value = graphValue;
+    RecentSamples.pushFront() = std::move(record);
 }
 
 double SampleTables::graphValueOf(const Measurement& m) {
@@ -28,7 +25,7 @@ double SampleTables::graphValueOf(const Measurement& m) {
 }
 
 void SampleStorage::store(const Measurement& m, bool recording, DataFile* dataFile) {
-    const SampleRecord record = SampleRecord::fromMeasurement(m);
+    SampleRecord record = SampleRecord::fromMeasurement(m);
     const qint32 index = tables_.advance();
     try {
         if (store_.isOpen())
@@ -39,8 +36,8 @@ void SampleStorage::store(const Measurement& m, bool recording, DataFile* dataFi
         // The count has advanced, so the tables must take the sample too: otherwise every older
         // entry would stand one index too high and the list and graph would show each sample
         // under its neighbour's number.
-        tables_.add(record, SampleTables::graphValueOf(m));
+        tables_.add(std::move(record), SampleTables::graphValueOf(m));
         throw;
     }
-    tables_.add(record, SampleTables::graphValueOf(m));
+    tables_.add(std::move(record), SampleTables::graphValueOf(m));
 }

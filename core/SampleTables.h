@@ -10,6 +10,34 @@
 class DataFile;
 class SampleStore;
 
+// A table of the newest samples held as a ring: entering a sample writes one entry, and entry k
+// is found from where the ring starts, so nothing is moved as samples arrive.
+template <std::size_t N> class SampleRing {
+public:
+    static constexpr std::size_t size() { return N; }
+    const SampleRecord& operator[](std::size_t k) const { return entries_[slot(k)]; }
+    SampleRecord& operator[](std::size_t k) { return entries_[slot(k)]; }
+    // Entry 0 becomes a new slot before the others, which each stand one entry further on.
+    SampleRecord& pushFront() {
+        start_ = start_ == 0 ? N - 1 : start_ - 1;
+        return entries_[start_];
+    }
+    // Entry N - 1 becomes a new slot after the others, which each stand one entry nearer.
+    SampleRecord& pushBack() {
+        SampleRecord& slot = entries_[start_];
+        start_ = start_ + 1 == N ? 0 : start_ + 1;
+        return slot;
+    }
+
+private:
+    std::size_t slot(std::size_t k) const {
+        const std::size_t at = start_ + k;
+        return at >= N ? at - N : at;
+    }
+    std::array<SampleRecord, N> entries_{};
+    std::size_t start_ = 0;
+};
+
 // The sample count of the run and the two in-memory tables that spare the list and the graph
 // reading the file for the newest samples. The main window owns the one instance; the list and
 // graph windows read it, and the graph's reset and the replay restart the count.
@@ -29,20 +57,21 @@ public:
     // lastIndex() of the graph table while that is below 400, else entry 399 with the older ones
     // moved down. The graph entry carries `graphValue` instead of the record's value.
     void add(const SampleRecord& record, double graphValue);
+    void add(SampleRecord&& record, double graphValue);
 
     // Entry k is the sample with index lastIndex() - k; entries beyond lastIndex() are undefined.
-    const std::array<SampleRecord, RecentCount>& recentSamples() const { return RecentSamples; }
+    const SampleRing<RecentCount>& recentSamples() const { return RecentSamples; }
     // Entry n is sample n while lastIndex() < 400; afterwards entry k is the sample with index
     // lastIndex() - 399 + k.
-    const std::array<SampleRecord, GraphCount>& graphSamples() const { return GraphSamples; }
+    const SampleRing<GraphCount>& graphSamples() const { return GraphSamples; }
 
     // The value a sample shows in the graph: an overload stands at its range's full scale.
     static double graphValueOf(const Measurement& m);
 
 private:
     qint32 LastIndex = -1;
-    std::array<SampleRecord, RecentCount> RecentSamples;
-    std::array<SampleRecord, GraphCount> GraphSamples;
+    SampleRing<RecentCount> RecentSamples;
+    SampleRing<GraphCount> GraphSamples;
 };
 
 // Stores one processed reading everywhere it is kept, in this order: builds the record, advances

@@ -2,25 +2,61 @@
 
 #include "core/Reply.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
-// "-0.000" reads as a negative reading where there is none.
-QString withoutNegativeZero(QString text) {
-    if (text.startsWith(QLatin1Char('-'))) {
-        bool allZero = true;
-        for (const QChar c : text)
-            allZero = allZero &&
-                      (c == QLatin1Char('-') || c == QLatin1Char('0') || c == QLatin1Char('.'));
-        if (allZero)
-            text.remove(0, 1);
+// Whether number * 10^decimals lies exactly halfway between two integers. number is m * 2^e
+// with a 53-bit m, and m * 5^decimals stays exact in 64 bits for up to 3 decimals.
+bool isHalfway(double number, int decimals) {
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(number), &exponent);
+    auto mantissa = std::uint64_t(std::ldexp(fraction, 53));
+    exponent -= 53;
+    for (int n = 0; n < decimals; ++n)
+        mantissa *= 5;
+    const int shift = -(exponent + decimals); // number * 10^decimals = mantissa / 2^shift
+    if (shift <= 0 || shift > 63)
+        return false;
+    const std::uint64_t below = mantissa & ((std::uint64_t(1) << shift) - 1);
+    return below == std::uint64_t(1) << (shift - 1);
+}
+
+// Room for the largest double without exponent.
+constexpr int FixedRoom = 400;
+
+// As QString::number(number, 'f', decimals) gives it, into `out`; returns the end. Both round
+// the exact binary value, without a way through the locale here; only at an exact half do they
+// differ (half to even here, away from zero there), and those few go the long way.
+char* putFixed(char* out, double number, int decimals) {
+    if (std::isfinite(number) && decimals <= 3 && !isHalfway(number, decimals)) {
+        if (number == 0)
+            number = 0; // no sign on a zero
+        const auto [end, error] =
+            std::to_chars(out, out + FixedRoom, number, std::chars_format::fixed, decimals);
+        if (error == std::errc())
+            return end;
     }
-    return text;
+    const QByteArray text = QString::number(number, 'f', decimals).toLatin1();
+    return std::copy_n(text.constData(), std::min<qsizetype>(text.size(), FixedRoom), out);
+}
+
+// "-0.000" reads as a negative reading where there is none.
+char* withoutNegativeZero(char* begin, char* end) {
+    if (begin == end || *begin != '-')
+        return end;
+    if (std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+        std::copy(begin + 1, end, begin);
+        return end - 1;
+    }
+    return end;
 }
 
 // 3 decimals, 2 from 10 on, 1 from 100 on, none from 1000 on (decided before rounding).
-QString fixedByMagnitude(double number) {
+char* putFixedByMagnitude(char* out, double number) {
     const double magnitude = std::fabs(number);
     int decimals = 3;
     if (magnitude >= 10)
@@ -29,7 +65,12 @@ QString fixedByMagnitude(double number) {
         decimals = 1;
     if (magnitude >= 1000)
         decimals = 0;
-    return withoutNegativeZero(QString::number(number, 'f', decimals));
+    return withoutNegativeZero(out, putFixed(out, number, decimals));
+}
+
+QString fixedByMagnitude(double number) {
+    char text[FixedRoom];
+    return QString::fromLatin1(text, putFixedByMagnitude(text, number) - text);
 }
 
 QString scientific(double number) {
@@ -47,10 +88,13 @@ QString percentNumber(double percent) {
     const double magnitude = std::fabs(percent);
     if (!std::isfinite(percent))
         return QString::number(percent);
+    char text[FixedRoom];
     if (magnitude < 10000)
-        return withoutNegativeZero(QString::number(percent, 'f', 1));
+        return QString::fromLatin1(text,
+                                   withoutNegativeZero(text, putFixed(text, percent, 1)) - text);
     if (magnitude < 99999.5)
-        return QString::number(std::round(percent), 'f', 0) + QStringLiteral(".0");
+        return QString::fromLatin1(text, putFixed(text, std::round(percent), 0) - text) +
+               QStringLiteral(".0");
     return scientific(percent);
 }
 
@@ -104,7 +148,15 @@ QString FormatReading(double value, const QString& displayUnit) {
         prefix.clear();
         factor = 1;
     }
-    return fixedByMagnitude(value / factor) + QLatin1Char(' ') + prefix + displayUnit;
+    char number[FixedRoom];
+    const qsizetype digits = putFixedByMagnitude(number, value / factor) - number;
+    QString text(digits + 1 + prefix.size() + displayUnit.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    out = std::copy_n(number, digits, out);
+    *out++ = QLatin1Char(' ');
+    out = std::copy(prefix.begin(), prefix.end(), out);
+    std::copy(displayUnit.begin(), displayUnit.end(), out);
+    return text;
 }
 
 QString formatRelativePercent(double value, double reference) {
@@ -189,6 +241,31 @@ void OffsetInput::autoOffset(const Measurement& m, OffsetFields& fields) {
     RelativeOffset = m.Value;
 }
 
+void Statistics::setPending(PendingText& text, double value, const QString& unit) {
+    text.value = value;
+    if (text.unit != unit)
+        text.unit = unit;
+    text.due = true;
+}
+
+const StatisticsDisplay& Statistics::display() const {
+    const auto make = [](PendingText& text, QString& label) {
+        if (!text.due)
+            return;
+        label = FormatReading(text.value, text.unit);
+        text.due = false;
+    };
+    make(min_, display_.MinLabel);
+    make(max_, display_.MaxLabel);
+    make(average_, display_.AveLabel);
+    make(relDelta_, display_.RelDeltaLabel);
+    if (relProDue_) {
+        display_.RelProLabel = formatRelativePercent(relProValue_, relProReference_);
+        relProDue_ = false;
+    }
+    return display_;
+}
+
 void Statistics::step(const Measurement& m, const QString& displayUnit) {
     const bool overload = m.isOverload();
     if (restartDue_ || m.FunctionCode != PreviousFunction) {
@@ -196,46 +273,50 @@ void Statistics::step(const Measurement& m, const QString& displayUnit) {
         MaxValue = m.Value;
         MinValue = m.Value;
         PreviousFunction = m.FunctionCode;
-        display_.MaxLabel = FormatReading(m.Value, displayUnit);
+        setPending(max_, m.Value, displayUnit);
         showTemperaturePictures(display_.MaxPictures, m);
-        display_.MinLabel = FormatReading(m.Value, displayUnit);
+        setPending(min_, m.Value, displayUnit);
         showTemperaturePictures(display_.MinPictures, m);
+        average_.due = false;
         display_.AveLabel = QStringLiteral("0");
         AverageSum = 0;
         AverageCount = 1;
     }
     if (m.Value > MaxValue && !overload) {
         MaxValue = m.Value;
-        display_.MaxLabel = FormatReading(MaxValue, displayUnit);
+        setPending(max_, MaxValue, displayUnit);
     }
     if (m.Value < MinValue && !overload) {
         MinValue = m.Value;
-        display_.MinLabel = FormatReading(MinValue, displayUnit);
+        setPending(min_, MinValue, displayUnit);
     }
     if (!overload) {
         AverageSum += m.Value;
         const long double average = AverageSum / AverageCount;
         ++AverageCount;
-        display_.AveLabel = FormatReading(double(average), displayUnit);
+        setPending(average_, double(average), displayUnit);
         showTemperaturePictures(display_.AvePictures, m);
     }
     const double relativeOffset = offset_.relativeOffset();
-    display_.RelDeltaLabel = FormatReading(m.Value - relativeOffset, displayUnit);
+    setPending(relDelta_, m.Value - relativeOffset, displayUnit);
     showTemperaturePictures(display_.RelDeltaPictures, m);
-    display_.RelProLabel = formatRelativePercent(m.Value, relativeOffset);
+    relProValue_ = m.Value;
+    relProReference_ = relativeOffset;
+    relProDue_ = true;
 }
 
 void Statistics::resetMin(const Measurement& m, const QString& displayUnit) {
     MinValue = m.Value;
-    display_.MinLabel = FormatReading(m.Value, displayUnit);
+    setPending(min_, m.Value, displayUnit);
 }
 
 void Statistics::resetMax(const Measurement& m, const QString& displayUnit) {
     MaxValue = m.Value;
-    display_.MaxLabel = FormatReading(m.Value, displayUnit);
+    setPending(max_, m.Value, displayUnit);
 }
 
 void Statistics::resetAverage() {
+    average_.due = false;
     display_.AveLabel = QStringLiteral("0");
     AverageSum = 0;
     AverageCount = 1;

@@ -106,7 +106,9 @@ public:
     // Before a data file is replayed.
     void resetForReplay();
 
-    const StatisticsDisplay& display() const { return display_; }
+    // The texts are made when they are read, from the values the steps left: a file replay runs
+    // many steps between two looks at them.
+    const StatisticsDisplay& display() const;
     OffsetInput& offset() { return offset_; }
     const OffsetInput& offset() const { return offset_; }
 
@@ -127,5 +129,17 @@ private:
     // minimum and maximum.
     bool restartDue_ = true;
     OffsetInput offset_;
-    StatisticsDisplay display_;
+
+    // A reading text that is still to be made: FormatReading(value, unit).
+    struct PendingText {
+        double value = 0;
+        QString unit;
+        bool due = false;
+    };
+    void setPending(PendingText& text, double value, const QString& unit);
+    mutable PendingText min_, max_, average_, relDelta_;
+    mutable bool relProDue_ = false;
+    double relProValue_ = 0;
+    double relProReference_ = 0;
+    mutable StatisticsDisplay display_;
 };

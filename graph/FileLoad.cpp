@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 FileLoad::FileLoad(ReplayTarget& acquisition, TGraphWindow& graph, TLoadWindow& note,
@@ -24,7 +25,7 @@ void FileLoad::run() {
 
     note_.show();
     // A window shown just now is on the screen only once the window system has mapped it; the
-    // load that follows handles no events until it ends.
+    // load that follows hears the window system only every EventsEveryMs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     note_.repaint();
     acquisition_.stopTransmission();
@@ -35,25 +36,48 @@ void FileLoad::run() {
     acquisition_.setLoadingFile(true);
     acquisition_.pauseRecording();
 
+    // The load handles the window system's events between blocks of the file, so the note and
+    // the windows stay painted; the user's input waits until the load has ended.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto betweenBlocks = [&] {
+        if (sinceEvents.elapsed() < EventsEveryMs)
+            return;
+        acquisition_.showLoadedSamples();
+        graph_.showLoadedSample();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents.restart();
+    };
     try {
-        readDataFile(path, [this](const ReplayLine& line) { acquisition_.replayReading(line); });
-    } catch (const InOutError&) {
-        // What was replayed before the error stays stored; nothing is redrawn.
+        readDataFile(
+            path, [this](ReplayLine&& line) { acquisition_.replayReading(std::move(line)); },
+            betweenBlocks);
+        graph_.showLoadedSample();
         note_.hide();
         acquisition_.setLoadingFile(false);
+    } catch (const InOutError&) {
+        // What was replayed before the error stays stored; nothing is redrawn.
+        endAfterError();
         dialogs_.message(QStringLiteral("File can not open!"), MessageIcon::Error,
                          MessageButtons::Ok);
         return;
     } catch (...) {
         // Not ours to report, but a load left running would keep the displays and the graph
         // quiet for the rest of the session.
-        note_.hide();
-        acquisition_.setLoadingFile(false);
+        endAfterError();
         throw;
     }
-    note_.hide();
-    acquisition_.setLoadingFile(false);
     graph_.finishReplayView();
     if (listRestart)
         listRestart();
+}
+
+void FileLoad::endAfterError() {
+    graph_.showLoadedSample();
+    note_.hide();
+    try {
+        acquisition_.setLoadingFile(false);
+    } catch (const InOutError&) {
+        // The load is being reported as failed already.
+    }
 }

@@ -21,7 +21,12 @@ public:
 
     void run();
 
+    // How often the window system is heard while a file loads.
+    static constexpr int EventsEveryMs = 50;
+
 private:
+    void endAfterError();
+
     ReplayTarget& acquisition_;
     TGraphWindow& graph_;
     TLoadWindow& note_;

@@ -338,7 +338,22 @@ void TGraphWindow::UpdateGraph() {
             repaintPlot();
         }
     }
-    AktValue_Label->setText(sources_.measurement.ValueText + ' ' + sources_.measurement.UnitText);
+    if (loading) {
+        // Shown once per pass of the event loop by showLoadedSample.
+        loadedDue_ = true;
+        return;
+    }
+    ui::setTextIfChanged(AktValue_Label,
+                         sources_.measurement.ValueText + ' ' + sources_.measurement.UnitText);
+    showPosition();
+}
+
+void TGraphWindow::showLoadedSample() {
+    if (!loadedDue_)
+        return;
+    loadedDue_ = false;
+    ui::setTextIfChanged(AktValue_Label,
+                         sources_.measurement.ValueText + ' ' + sources_.measurement.UnitText);
     showPosition();
 }
 
@@ -567,7 +582,7 @@ void TGraphWindow::showModes() {
 }
 
 void TGraphWindow::showPosition() {
-    PosLabel->setText(QString::number(qint64(view_.firstShown()) + 1));
+    ui::setTextIfChanged(PosLabel, QString::number(qint64(view_.firstShown()) + 1));
 }
 
 void TGraphWindow::showTimePerDivision() {

@@ -103,6 +103,9 @@ public:
     // After every sample, visible or not. While hidden it only keeps the view state and the
     // labels; nothing is drawn and the store is not read.
     void UpdateGraph();
+    // While a file loads, UpdateGraph keeps only the view state; this shows the labels of the
+    // newest sample, as UpdateGraph would have.
+    void showLoadedSample();
 
     // File Load's view: manual from the first sample, automatic range from 0..1, factor item 2,
     // the file's name shown, the picture's samples emptied. Nothing is redrawn.
@@ -228,4 +231,5 @@ private:
     int lastTraceCount_ = 0;
     ScaleCaptions captions_;
     StoreErrorBox storeError_{this, sources_.dialogs};
+    bool loadedDue_ = false;
 };

@@ -20,7 +20,7 @@ class QPainter;
 // The samples of the last trace drawing, entry 0 at the left edge. The cursor and the printout
 // read them.
 using ViewTable = std::array<SampleRecord, graphlayout::PlotWidth>;
-using GraphTable = std::array<SampleRecord, SampleTables::GraphCount>;
+using GraphTable = SampleRing<SampleTables::GraphCount>;
 // The record with that index from the store, nothing at or beyond its end; throws InOutError.
 using SampleReader = std::function<std::optional<SampleRecord>(qint32 index)>;
 

@@ -63,7 +63,7 @@ struct ListPage {
 
 // The record with that index from the store, nothing at or beyond its end; throws InOutError.
 using RecordReader = std::function<std::optional<SampleRecord>(qint32 index)>;
-using RecentTable = std::array<SampleRecord, SampleTables::RecentCount>;
+using RecentTable = SampleRing<SampleTables::RecentCount>;
 
 // The list window's view state and every decision about it, without the window: the mode, the
 // sample on the top row, the rows that fit, what the navigation commands do and which samples a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 
 namespace ui {
 
@@ -10,6 +11,13 @@ inline QFont arialPixels(int pixels, bool bold = false) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+// A label repaints and tells the accessibility layer on every setText, even with the same text;
+// readings arrive many times a second with mostly unchanged texts.
+inline void setTextIfChanged(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
 }
 
 } // namespace ui

@@ -18,6 +18,7 @@ private slots:
     void cancellingChangesNothing();
     void recordedFileReplaysWithTransmissionOffAndRecordingPaused();
     void unreadableFileIsReported();
+    void failedReadIsReported();
     void fileOfEmptyLinesLeavesNoSample();
     void graphShowsTheFileFromItsFirstSample();
     void otherErrorsEndTheLoadToo();
@@ -109,6 +110,15 @@ void TestFileLoad::unreadableFileIsReported() {
     QVERIFY(!rig.window->loadingFile());
     QVERIFY(!rig.note.isVisible());
     QCOMPARE(rig.listCalls, QStringList{"manual"});
+}
+
+void TestFileLoad::failedReadIsReported() {
+    Rig rig;
+    rig.dialogs.chooseFile("/proc/self/mem"); // opens, but its first read fails with EIO
+    rig.load->run();
+    QCOMPARE(rig.dialogs.askedTexts(), QStringList{"File can not open!"});
+    QVERIFY(!rig.window->loadingFile());
+    QVERIFY(!rig.note.isVisible());
 }
 
 void TestFileLoad::fileOfEmptyLinesLeavesNoSample() {

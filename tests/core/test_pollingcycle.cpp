@@ -94,6 +94,8 @@ private slots:
     void aReplyOneCharacterTooLongStaysOpen();
     void closedPortDoesNothing();
     void staleInputIsDiscardedBeforeEachRequest();
+    void idleTicksAreThoseBeforeTheNextRequest();
+    void skippedTicksCountForTheRestartedPeriod();
 };
 
 void TestPollingCycle::firstRequestHalfASecondAfterStart() {
@@ -266,6 +268,46 @@ void TestPollingCycle::staleInputIsDiscardedBeforeEachRequest() {
     QVERIFY(rig.link.arrivals.empty());
     rig.arrive("DC 1.0 V\r");
     QCOMPARE(rig.lines, QList<QByteArray>{"DC 1.0 V"});
+}
+
+void TestPollingCycle::idleTicksAreThoseBeforeTheNextRequest() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    QCOMPARE(rig.cycle.idleTicks(), 0); // waiting: every tick counts towards the timeout
+    rig.tick();
+    QCOMPARE(rig.cycle.idleTicks(), 0);
+    rig.arrive("DC 1.234 V\r");
+    const int idle = rig.cycle.idleTicks();
+    QCOMPARE(idle, 18);
+    // Those ticks send nothing; the one after them sends the request.
+    const QByteArray sent = rig.link.written;
+    for (int n = 0; n < idle; ++n)
+        rig.tick();
+    QCOMPARE(rig.link.written, sent);
+    rig.tick();
+    QCOMPARE(rig.link.written.size(), sent.size() + 1);
+
+    rig.link.open = false;
+    rig.arrive("DC 1.234 V\r");
+    QCOMPARE(rig.cycle.idleTicks(), 0);
+}
+
+void TestPollingCycle::skippedTicksCountForTheRestartedPeriod() {
+    Rig rig;
+    rig.ticksUntilRequest();
+    rig.arrive("DC 1.234 V\r");
+    // Seven ticks slept through, then Trans On 20 ms into the eighth period: the request is due
+    // half a second after the seventh skipped tick, as had the timer woken for each.
+    rig.clock.advance(7 * 50 + 20);
+    rig.cycle.catchUpSkippedTicks();
+    rig.cycle.restartPeriod();
+    rig.clock.advance(30);
+    int ticks = 1;
+    for (rig.cycle.tick(); rig.link.written.size() == 1; ++ticks) {
+        rig.clock.advance(50);
+        rig.cycle.tick();
+    }
+    QCOMPARE(ticks, 10);
 }
 
 TORVIK_TEST_MAIN(TestPollingCycle)

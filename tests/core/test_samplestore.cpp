@@ -51,6 +51,8 @@ private slots:
     void fullDiskKeepsWhatWasStored();
     void incompleteRecordIsAReadError();
     void storeThatIsNotOpen();
+    void blockWritesReachTheFileBeforeAnyRead();
+    void failedBlockKeepsItsWholeRecords();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -235,6 +237,54 @@ void TestSampleStore::storeThatIsNotOpen() {
     QCOMPARE(store.recordCount(), 0);
     QVERIFY(!store.read(0));
     QVERIFY_THROWS_EXCEPTION(InOutError, store.write(0, sample(0)));
+}
+
+void TestSampleStore::blockWritesReachTheFileBeforeAnyRead() {
+    SampleStore store;
+    store.create(path_);
+    store.write(0, sample(0));
+    store.write(1, sample(1));
+    store.setBlockWrites(true);
+    // A restarted count overwrites from record 0 and then runs past the old end.
+    for (int n = 0; n < 4; ++n)
+        store.write(n, sample(10 + n));
+    QCOMPARE(fileBytes(path_).size(), 2 * SampleRecord::Size); // still collected
+    QCOMPARE(store.recordCount(), 4);
+    QCOMPARE(fileBytes(path_).size(), 4 * SampleRecord::Size);
+    // A jump in the index writes what was collected before it.
+    store.write(4, sample(14));
+    store.write(7, sample(17));
+    QCOMPARE(store.read(4).value(), sample(14));
+    store.write(8, sample(18));
+    store.setBlockWrites(false);
+    const QByteArray bytes = fileBytes(path_);
+    QCOMPARE(bytes.size(), 9 * SampleRecord::Size);
+    for (int n : {0, 1, 2, 3, 4, 7, 8})
+        QCOMPARE(recordAt(bytes, n), sample(10 + n));
+    QCOMPARE(recordAt(bytes, 5), SampleRecord{});
+    // Written one by one again.
+    store.write(9, sample(19));
+    QCOMPARE(fileBytes(path_).size(), 10 * SampleRecord::Size);
+}
+
+void TestSampleStore::failedBlockKeepsItsWholeRecords() {
+    SampleStore store;
+    store.create(path_);
+    store.setBlockWrites(true);
+    for (int n = 0; n < 5; ++n)
+        store.write(n, sample(n));
+    {
+        FileSizeLimit limit(3 * SampleRecord::Size + 10);
+        QVERIFY_THROWS_EXCEPTION(InOutError, store.setBlockWrites(false));
+    }
+    // The records that fitted are whole, the part of the fourth is taken back.
+    const QByteArray bytes = fileBytes(path_);
+    QCOMPARE(bytes.size(), 3 * SampleRecord::Size);
+    for (int n = 0; n < 3; ++n)
+        QCOMPARE(recordAt(bytes, n), sample(n));
+    QCOMPARE(store.recordCount(), 3);
+    store.write(3, sample(3));
+    QCOMPARE(store.read(3).value(), sample(3));
 }
 
 TORVIK_TEST_MAIN(TestSampleStore)

@@ -1,0 +1,82 @@
+// The processor time TORVIK takes while it polls the meter simulator at the default sample time
+// (a reading a second), main window on screen, beside the wall time of the same run: the share
+// of one core the program costs while it sits open.
+//
+//     build/bin/bench_polling [seconds]     (default 30)
+
+#include "BenchSupport.h"
+
+#include "acquisition/Main.h"
+#include "platform/Clock.h"
+#include "platform/QtSerialDevice.h"
+#include "platform/fakes/FakeDialogs.h"
+#include "platform/fakes/FakeServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+
+    QTemporaryDir dir;
+    const QString link = dir.filePath("meter.pty");
+    QProcess simulator;
+    simulator.setStandardOutputFile(QProcess::nullDevice());
+    simulator.start(QDir(QCoreApplication::applicationDirPath()).filePath("torvik-meter-sim"),
+                    {"--link", link});
+    for (int n = 0; n < 100 && !QFileInfo::exists(link); ++n)
+        QThread::msleep(50);
+    if (!QFileInfo::exists(link)) {
+        std::fprintf(stderr, "the meter simulator did not start\n");
+        return 1;
+    }
+    const QString ini = dir.filePath("TORVIK.INI");
+    QFile iniFile(ini);
+    if (!iniFile.open(QIODevice::WriteOnly))
+        return 1;
+    iniFile.write("[Ports]\nCOM1=" + QFile::encodeName(link) + "\n[DEFAULT]\nComPort=1\n");
+    iniFile.close();
+
+    FakeDialogs dialogs;
+    SystemClock clock;
+    FakeBeeper beeper;
+    FakeHelp help;
+    QtSerialDevice serial(ini);
+    Platform platform{dialogs, clock, beeper, help, serial};
+    TMainWindow window(platform, dir.path());
+    window.show();
+
+    // Settled first: the window's first paint and the first readings are no part of sitting open.
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
+    app.exec();
+    const QString before = window.AktWertLabel->text();
+    const double cpuBefore = bench::cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
+    app.exec();
+    const double cpu = bench::cpuSeconds() - cpuBefore;
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    simulator.terminate();
+    simulator.waitForFinished();
+    if (window.sampleTables().lastIndex() < seconds / 2) {
+        std::fprintf(stderr, "only %d readings arrived\n", window.sampleTables().lastIndex() + 1);
+        return 1;
+    }
+
+    std::printf("Polling the meter simulator for %.0f s, %d readings\n", elapsed,
+                window.sampleTables().lastIndex() + 1);
+    // The reference is the budget: 0.2 % of the wall time.
+    bench::report("processor time vs 0.2 % of the wall time", cpu * 1000, elapsed * 2, "ms", 1.0);
+    std::printf("share of one core: %.3f %%\n", cpu / elapsed * 100);
+    return before.isNull() ? 1 : 0;
+}
