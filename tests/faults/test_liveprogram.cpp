@@ -75,9 +75,8 @@ void TestLiveProgram::init() {
     script.close();
     QFile ini(file("TORVIK.INI"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Ports]\nCOM1=%1\n[DEFAULT]\nComPort=1\n")
-                  .arg(file("meter"))
-                  .toUtf8());
+    ini.write(
+        QStringLiteral("[Ports]\nCOM1=%1\n[DEFAULT]\nComPort=1\n").arg(file("meter")).toUtf8());
     ini.close();
     // TORVIK keeps its files beside the program file: a copy of its own in the folder.
     QVERIFY(QFile::copy(binDir() + "/TORVIK", file("TORVIK")));
@@ -99,7 +98,8 @@ QStringList TestLiveProgram::answered() {
     for (const QByteArray& line : simulatorLog_.split('\n')) {
         const int at = line.indexOf("reply ");
         if (at >= 0)
-            replies << QString::fromLatin1(line.mid(at + 6)).remove("\\x0d").remove(0, 3).chopped(2);
+            replies
+                << QString::fromLatin1(line.mid(at + 6)).remove("\\x0d").remove(0, 3).chopped(2);
     }
     return replies;
 }
