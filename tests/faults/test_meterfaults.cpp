@@ -155,7 +155,13 @@ void TestMeterFaults::meterThatHangsUpAndComesBack() {
     const double cpuBefore = cpuSeconds();
     QTest::qWait(2000);
     const double cpu = cpuSeconds() - cpuBefore;
-    QVERIFY2(cpu < 0.1, qPrintable(QString("%1 s of CPU in 2 s away").arg(cpu)));
+    // Under 1 % of a core; the sanitizers make every instruction cost about three.
+#ifdef __SANITIZE_ADDRESS__
+    const double limit = 0.06;
+#else
+    const double limit = 0.02;
+#endif
+    QVERIFY2(cpu < limit, qPrintable(QString("%1 s of CPU in 2 s away").arg(cpu)));
     QCOMPARE(w.sampleTables().lastIndex(), 2);
     QVERIFY(dialogs.asked().isEmpty());
 
