@@ -39,12 +39,11 @@ int main(int argc, char** argv) {
                      qPrintable(dialogs.askedTexts().join(QStringLiteral("; "))));
         return 1;
     }
-    std::printf("recording\n");
-    std::fflush(stdout);
-
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
                      &TMainWindow::closeForSessionEnd);
     QObject::connect(&window, &TMainWindow::closed, &app, &QCoreApplication::quit);
+    std::printf("recording\n");
+    std::fflush(stdout);
     return app.exec();
 }

@@ -39,6 +39,17 @@ QByteArray fileContents(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool catchesSigterm(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
 QString binDir() {
     return qEnvironmentVariable("TORVIK_BIN_DIR");
 }
@@ -151,7 +162,10 @@ void TestLiveProgram::killedWhileRecordingLosesNoAnsweredLine() {
     QProcess torvik;
     startTorvik(torvik);
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file("DATA.TMP")).size(), qint64(0), 10000);
-    torvik.terminate(); // a session end closes as Exit does
+    // A session end closes as Exit does, once the program has taken over SIGTERM; before, the
+    // signal would end it as it ends any program.
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(torvik.processId()), 10000);
+    torvik.terminate();
     QVERIFY(torvik.waitForFinished(10000));
     QCOMPARE(torvik.exitStatus(), QProcess::NormalExit);
     QVERIFY(!QFileInfo::exists(file("DATA.TMP")));

@@ -149,6 +149,9 @@ void TestLoadFaults::fileThatFailsWhileRead() {
 
 // 16 MB of lines: the samples go to DATA.TMP, and memory stays where it was.
 void TestLoadFaults::veryLargeFileKeepsMemoryFlat() {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the address sanitizer holds freed memory back, so the peak grows anyway");
+#endif
     Rig rig;
     const QString path = rig.dir.filePath("big.dat");
     {
