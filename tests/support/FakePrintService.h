@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Exception.h"
 #include "print/PrintService.h"
+#include "platform/Exception.h"
 
 #include <QList>
 #include <QPoint>
