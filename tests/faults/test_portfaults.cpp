@@ -32,6 +32,22 @@ namespace {
 
 enum class Fault { Busy, Forbidden, Missing };
 
+// The device closed to everyone while it lives (root is made an ordinary user for that part).
+class ClosedDevice {
+public:
+    explicit ClosedDevice(QString path)
+        : path_(std::move(path)), saved_(QFile::permissions(path_)) {
+        QFile::setPermissions(path_, QFileDevice::Permissions());
+    }
+    ~ClosedDevice() { QFile::setPermissions(path_, saved_); }
+    ClosedDevice(const ClosedDevice&) = delete;
+    ClosedDevice& operator=(const ClosedDevice&) = delete;
+
+private:
+    QString path_;
+    QFileDevice::Permissions saved_;
+};
+
 struct Program {
     QTemporaryDir dir;
     FakeDialogs dialogs;
@@ -108,6 +124,9 @@ void TestPortFaults::portThatCannotBeHad() {
     program.writeIni(QStringLiteral("[Ports]\nCOM1=%1\nCOM3=%2\n[DEFAULT]\nComPort=1\n")
                          .arg(device, good)
                          .toUtf8());
+    std::unique_ptr<ClosedDevice> closed;
+    if (fault == int(Fault::Forbidden))
+        closed = std::make_unique<ClosedDevice>(device);
     if (fault == int(Fault::Busy)) {
         holder.setNotification(TSerComm::NoNotify);
         holder.setComPort(TSerComm::COM1);
@@ -123,6 +142,7 @@ void TestPortFaults::portThatCannotBeHad() {
     } else {
         program.start();
     }
+    closed.reset(); // the good port is the same device under another name
     TMainWindow& w = *program.window;
     QVERIFY(!w.serComm().Opened());
     QCOMPARE(w.portNumber(), -1);
@@ -143,6 +163,7 @@ void TestPortFaults::portThatCannotBeHad() {
         // Closed while still root: the serial port's lock file is root's, and an ordinary user
         // could not remove it.
         w.serComm().Close();
+        closed = std::make_unique<ClosedDevice>(device);
         AsOrdinaryUser user;
         refused = program.choosePort(1);
     } else {
@@ -151,6 +172,7 @@ void TestPortFaults::portThatCannotBeHad() {
     QVERIFY2(refused.startsWith(message), qPrintable(refused));
     QVERIFY(!w.serComm().Opened());
     QCOMPARE(program.ini().right(10), QByteArray("ComPort=3\n"));
+    closed.reset();
     // Back to the good one: it opens again.
     QCOMPARE(program.choosePort(3), QString());
     QVERIFY(w.serComm().Opened());
