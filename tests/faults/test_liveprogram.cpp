@@ -1,0 +1,209 @@
+#include "core/SampleRecord.h"
+#include "tools/SimulatorProcess.h"
+
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+// Whole programs in one folder over the meter simulator: a recording killed with SIGKILL, the
+// next start over its leftovers, and a second TORVIK started beside a running one.
+class TestLiveProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void killedWhileRecordingLosesNoAnsweredLine();
+    void secondProgramLeavesTheFirstsFilesAlone();
+
+private:
+    bool startSimulator();
+    bool startRecorder();
+    void startTorvik(QProcess& torvik);
+    QString file(const QString& name) const { return dir_->filePath(name); }
+    QStringList answered(); // the replies of the simulator's log so far, without their CR
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> simulator_;
+    std::unique_ptr<QProcess> recorder_;
+    QByteArray simulatorLog_;
+};
+
+namespace {
+
+QByteArray fileContents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool catchesSigterm(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+QString binDir() {
+    return qEnvironmentVariable("TORVIK_BIN_DIR");
+}
+
+// The value texts of a data file's lines, in order; an empty list when any line is not whole.
+QStringList recordedValues(const QByteArray& contents) {
+    static const QRegularExpression line("^\\d\\d:\\d\\d:\\d\\d      DC   (\\d\\.\\d\\d\\d) V\\r$");
+    QStringList values;
+    if (contents.isEmpty())
+        return values;
+    if (!contents.endsWith("\r\n"))
+        return {QStringLiteral("(no line end at the end of the file)")};
+    const QList<QByteArray> lines = contents.chopped(1).split('\n');
+    for (const QByteArray& text : lines) {
+        const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
+        values << (match.hasMatch() ? match.captured(1) : "(broken) " + QString::fromLatin1(text));
+    }
+    return values;
+}
+
+} // namespace
+
+void TestLiveProgram::init() {
+    simulator_.reset();
+    recorder_.reset();
+    simulatorLog_.clear();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    // Replies that name their place in the run: 1.000 V, 1.001 V, ...
+    QFile script(file("replies.txt"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1000; ++i)
+        script.write(QStringLiteral("DC %1 V\n").arg(1 + i / 1000.0, 0, 'f', 3).toLatin1());
+    script.close();
+    QFile ini(file("TORVIK.INI"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        QStringLiteral("[Ports]\nCOM1=%1\n[DEFAULT]\nComPort=1\n").arg(file("meter")).toUtf8());
+    ini.close();
+    // TORVIK keeps its files beside the program file: a copy of its own in the folder.
+    QVERIFY(QFile::copy(binDir() + "/TORVIK", file("TORVIK")));
+}
+
+bool TestLiveProgram::startSimulator() {
+    simulator_ = std::make_unique<QProcess>();
+    simulator_->start(SimulatorProcess::programPath(),
+                      {"--script", file("replies.txt"), "--link", file("meter"), "--verbose"});
+    QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(file("meter")) && !deadline.hasExpired())
+        simulator_->waitForReadyRead(100);
+    return QFileInfo::exists(file("meter"));
+}
+
+QStringList TestLiveProgram::answered() {
+    simulatorLog_ += simulator_->readAllStandardError();
+    QStringList replies;
+    for (const QByteArray& line : simulatorLog_.split('\n')) {
+        const int at = line.indexOf("reply ");
+        if (at >= 0)
+            replies
+                << QString::fromLatin1(line.mid(at + 6)).remove("\\x0d").remove(0, 3).chopped(2);
+    }
+    return replies;
+}
+
+bool TestLiveProgram::startRecorder() {
+    recorder_ = std::make_unique<QProcess>();
+    recorder_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    recorder_->start(QCoreApplication::applicationDirPath() + "/torvik-recorder", {dir_->path()});
+    return recorder_->waitForReadyRead(20000) &&
+           recorder_->readAllStandardOutput() == "recording\n";
+}
+
+void TestLiveProgram::startTorvik(QProcess& torvik) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    torvik.setProcessEnvironment(environment);
+    torvik.setProcessChannelMode(QProcess::ForwardedChannels);
+    torvik.start(file("TORVIK"), {});
+    QVERIFY(torvik.waitForStarted(10000));
+}
+
+// Every reply that the simulator's log shows answered before the kill is a whole line of the data
+// file; the next start empties the killed run's DATA.TMP and leaves the data file as it was.
+void TestLiveProgram::killedWhileRecordingLosesNoAnsweredLine() {
+    QVERIFY(startSimulator());
+    QVERIFY(startRecorder());
+    // Killed just after a line arrives, and after a few seconds, so that the data file has been
+    // forced to disk at least once.
+    QTRY_VERIFY_WITH_TIMEOUT(fileContents(file("run.dat")).count('\n') >= 4, 20000);
+    const int before = int(fileContents(file("run.dat")).count('\n'));
+    QTRY_VERIFY_WITH_TIMEOUT(fileContents(file("run.dat")).count('\n') > before, 5000);
+    ::kill(pid_t(recorder_->processId()), SIGKILL);
+    QVERIFY(recorder_->waitForFinished(10000));
+    QCOMPARE(recorder_->exitStatus(), QProcess::CrashExit);
+    QTest::qWait(300); // any reply still on the line reaches the log
+    const QStringList replies = answered();
+    simulator_->terminate();
+    QVERIFY(simulator_->waitForFinished(5000));
+
+    const QByteArray recorded = fileContents(file("run.dat"));
+    const QStringList values = recordedValues(recorded);
+    // The request that was on its way at the kill may have been answered to nobody.
+    QVERIFY2(values.size() == replies.size() || values.size() == replies.size() - 1,
+             qPrintable(QString("%1 lines, %2 replies").arg(values.size()).arg(replies.size())));
+    QCOMPARE(values, replies.mid(0, values.size()));
+    const qint64 staleSize = QFileInfo(file("DATA.TMP")).size();
+    QCOMPARE(staleSize, qint64(values.size()) * SampleRecord::Size);
+
+    QProcess torvik;
+    startTorvik(torvik);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file("DATA.TMP")).size(), qint64(0), 10000);
+    // A session end closes as Exit does, once the program has taken over SIGTERM; before, the
+    // signal would end it as it ends any program.
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(torvik.processId()), 10000);
+    torvik.terminate();
+    QVERIFY(torvik.waitForFinished(10000));
+    QCOMPARE(torvik.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFileInfo::exists(file("DATA.TMP")));
+    QCOMPARE(fileContents(file("run.dat")), recorded);
+}
+
+// The second TORVIK cannot have the sample store and asks about it; meanwhile the first goes on
+// storing and recording as if it were alone.
+void TestLiveProgram::secondProgramLeavesTheFirstsFilesAlone() {
+    QVERIFY(startSimulator());
+    QVERIFY(startRecorder());
+    QTRY_VERIFY_WITH_TIMEOUT(fileContents(file("run.dat")).count('\n') >= 2, 20000);
+
+    QProcess second;
+    startTorvik(second);
+    QTest::qWait(3000); // it starts, finds the store held and waits for an answer
+    QCOMPARE(second.state(), QProcess::Running);
+    const int lines = int(fileContents(file("run.dat")).count('\n'));
+    QTRY_VERIFY_WITH_TIMEOUT(fileContents(file("run.dat")).count('\n') > lines + 1, 10000);
+    second.kill();
+    QVERIFY(second.waitForFinished(10000));
+
+    QTRY_VERIFY_WITH_TIMEOUT(fileContents(file("run.dat")).count('\n') > lines + 2, 10000);
+    // The store was never emptied: it holds every sample from the first one on.
+    const QByteArray store = fileContents(file("DATA.TMP"));
+    QVERIFY(store.size() >= qint64(lines + 2) * SampleRecord::Size);
+    SampleRecord::Bytes first{};
+    std::copy_n(store.constData(), first.size(), first.begin());
+    QCOMPARE(SampleRecord::decode(first).ReadingText, QString("1.000 V"));
+    recorder_->terminate();
+    QVERIFY(recorder_->waitForFinished(10000));
+    QCOMPARE(recorder_->exitStatus(), QProcess::NormalExit);
+    const QStringList values = recordedValues(fileContents(file("run.dat")));
+    QCOMPARE(values, answered().mid(0, values.size()));
+    QVERIFY(values.size() >= answered().size() - 1);
+    simulator_->terminate();
+    QVERIFY(simulator_->waitForFinished(5000));
+}
+
+TORVIK_TEST_MAIN(TestLiveProgram)
+#include "test_liveprogram.moc"
