@@ -667,6 +667,8 @@ void TMainWindow::StopTrans_MClick() {
     AktWertLabel->hide();
     BitmapTrans->show();
     TransButton->setChecked(true);
+    // The ticks slept through so far happened; the stop itself must not count as more.
+    wakeEveryTick();
     TimerSample->stop();
 }
 
