@@ -556,11 +556,11 @@ void TMainWindow::handOverReply(const QByteArray& line) {
         timeText_ = timeOfDayText(now);
     }
     m_.TimeText = timeText_;
-    const ReplyFields fields = splitReply(QLatin1String(line.constData(), line.size()));
-    m_.FunctionCode = fields.FunctionCode;
-    m_.ValueText = fields.ValueText;
-    m_.UnitText = fields.UnitText;
-    DisplayUnit = displayUnitOf(m_.UnitText);
+    ReplyFields fields = splitReply(QLatin1String(line.constData(), line.size()));
+    m_.FunctionCode = std::move(fields.FunctionCode);
+    m_.ValueText = std::move(fields.ValueText);
+    m_.UnitText = std::move(fields.UnitText);
+    // The display unit follows from the unit in ProcessReply.
     try {
         ProcessReply();
     } catch (const InOutError& e) {
@@ -692,6 +692,8 @@ void TMainWindow::StopTrans_MClick() {
     AktWertLabel->hide();
     BitmapTrans->show();
     TransButton->setChecked(true);
+    // The ticks slept through so far happened; the stop itself must not count as more.
+    wakeEveryTick();
     TimerSample->stop();
 }
 

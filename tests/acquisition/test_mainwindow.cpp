@@ -24,6 +24,7 @@ private slots:
     void aReplyOfTwentyCharactersIsStored();
     void silentMeterBeepsAndShowsTheCrossedCable();
     void transOffAndOn();
+    void transOffAndOnBetweenReadings();
     void sampleTimeDialog();
     void comDialogOpensAndRemembersThePort();
     void comDialogFailureKeepsTheSettings();
@@ -165,6 +166,24 @@ void TestMainWindow::transOffAndOn() {
     // The last tick was before the stop, so the request is long overdue.
     rig.tick();
     QCOMPARE(rig.serial.written(), QByteArray("M"));
+}
+
+void TestMainWindow::transOffAndOnBetweenReadings() {
+    // The timer sleeps between readings; a stop then counts from the last tick before it, as
+    // when every tick woke, and the request after a long stop is overdue at once.
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.reading("DC 1.234 V");
+    rig.tick();
+    QVERIFY(w.TimerSample->interval() > 50);
+    rig.clock.advance(120);
+    w.StopTrans_M->trigger();
+    rig.clock.advance(3600 * 1000);
+    w.StartTrans_M->trigger();
+    QCOMPARE(w.TimerSample->interval(), 50);
+    const QByteArray sent = rig.serial.written();
+    rig.tick();
+    QCOMPARE(rig.serial.written(), sent + "M");
 }
 
 void TestMainWindow::sampleTimeDialog() {
