@@ -5,6 +5,7 @@
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
 #include "core/CsvExport.h"
+#include "core/Real48.h"
 #include "core/Reply.h"
 #include "platform/Application.h"
 #include "platform/Beeper.h"
@@ -569,6 +570,8 @@ void TMainWindow::handOverReply(const QByteArray& line) {
 }
 
 void TMainWindow::ProcessReply() {
+    // The caller has set all four texts.
+    loadedLineLength_ = -1;
     deriveReading(m_, Celsius, Replaying);
     // A reading converted to Fahrenheit has a new unit, and the statistics must say so.
     DisplayUnit = displayUnitOf(m_.UnitText);
@@ -589,6 +592,7 @@ void TMainWindow::ProcessReply() {
 }
 
 void TMainWindow::setLoadingFile(bool loading) {
+    takeLoadedLineTexts();
     if (loading && !LoadingFile)
         loadedPictures_ = {!Image4->isHidden(), !Image3->isHidden()};
     if (!loading && LoadingFile)
@@ -602,6 +606,7 @@ void TMainWindow::setLoadingFile(bool loading) {
 void TMainWindow::showLoadedSamples() {
     if (!LoadingFile)
         return;
+    takeLoadedLineTexts();
     showStatistics();
     ui::setTextIfChanged(AktWertLabel, m_.ValueText);
     if (m_.FunctionCode == QLatin1String("TEMP")) {
@@ -643,6 +648,59 @@ void TMainWindow::replayReading(ReplayLine&& line) {
         throw;
     }
     Replaying = false;
+}
+
+void TMainWindow::replayDataLine(QLatin1String line) {
+    if (!LoadingFile || Recording) {
+        replayReading(splitReplayLine(line));
+        return;
+    }
+    // ProcessReply's steps for a replayed line, on the line's bytes: the record is encoded from
+    // them, the statistics take the numbers, and the function and unit texts are shared by the
+    // lines that repeat them.
+    const DataLineFields f = splitDataLine(line);
+    const QString& function = loadedTexts_.function(f.FunctionCode);
+    const LoadedTexts::Unit& unit = loadedTexts_.unit(f.UnitText);
+    if (m_.FunctionCode.constData() != function.constData())
+        m_.FunctionCode = function;
+    if (m_.UnitText.constData() != unit.text.constData())
+        m_.UnitText = unit.text;
+    if (DisplayUnit.constData() != unit.displayUnit.constData())
+        DisplayUnit = unit.displayUnit;
+    std::copy_n(line.data(), line.size(), loadedLine_.begin());
+    loadedLineLength_ = int(line.size());
+
+    const bool overload = f.ValueText == QLatin1String("OL");
+    const bool temperature = f.FunctionCode == QLatin1String("TEMP");
+    m_.FullScale = fullScaleFor(f.FunctionCode, f.ValueText, f.UnitText, m_.FullScale);
+    m_.PrefixFactor = unit.prefixFactor;
+    double value = 0;
+    if (!parseReal(f.ValueText, value))
+        value = 0;
+    m_.Value = value * m_.PrefixFactor;
+    if (tables_.lastIndex() < 0) {
+        takeLoadedLineTexts();
+        runDate_ = runStartDate(platform_.clock.today(), platform_.clock.timeOfDay(), m_.TimeText);
+    }
+    const double graphValue = roundedToReal48(overload ? m_.PrefixFactor * m_.FullScale : m_.Value);
+    storage_.store(
+        SampleRecord::encodeReading(f.TimeText, f.FunctionCode, f.ValueText, f.UnitText, m_.Value),
+        graphValue);
+    if (temperature)
+        m_.FullScale = temperatureFullScale(m_.Value, m_.FullScale);
+    const PictureChange pictures = temperature ? unit.temperaturePictures : PictureChange::HideBoth;
+    stats_.step(function, m_.Value, overload, DisplayUnit, pictures);
+    applyPictureChange(loadedPictures_, pictures);
+    refreshViews();
+}
+
+void TMainWindow::takeLoadedLineTexts() {
+    if (loadedLineLength_ < 0)
+        return;
+    const DataLineFields f = splitDataLine(QLatin1String(loadedLine_.data(), loadedLineLength_));
+    m_.TimeText = f.TimeText.toString();
+    m_.ValueText = f.ValueText.toString();
+    loadedLineLength_ = -1;
 }
 
 void TMainWindow::showReading() {

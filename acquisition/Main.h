@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QMainWindow>
 
+#include <array>
+
 #include <memory>
 
 class QAction;
@@ -89,6 +91,9 @@ public:
     bool loadingFile() const { return LoadingFile; }
     void replayReading(const ReplayLine& line);
     void replayReading(ReplayLine&& line) override;
+    // While a file loads, a line goes from its bytes to the store, the tables and the statistics;
+    // its texts become the reading's when something shows it.
+    void replayDataLine(QLatin1String line) override;
 
     // Ends the program as Exit does, without asking: the session is closing.
     void closeForSessionEnd();
@@ -281,6 +286,10 @@ private:
     std::function<bool()> printJobRunning_;
     bool shutDown_ = false;
     UnitPictures loadedPictures_;
+    void takeLoadedLineTexts();
+    LoadedTexts loadedTexts_;
+    std::array<char, 255> loadedLine_{}; // the last line loaded, whose texts m_ does not hold yet
+    int loadedLineLength_ = -1;
     int timeTextSecond_ = -1;
     QString timeText_;
 };

@@ -3,6 +3,9 @@
 // the peak memory of a long load beside that of a short one.
 //
 //     build/bin/bench_fileload [lines]     (default 1000000)
+//
+// To profile a load: `bench_fileload --write FILE [lines]` writes the data file, and
+// `bench_fileload --load FILE 1` loads it once and prints seconds, peak KiB, samples and passes.
 
 #include "BenchSupport.h"
 
@@ -138,6 +141,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && QByteArray(argv[1]) == "--load")
         return loadChild(1, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--write") {
+        writeDataFile(QString::fromLocal8Bit(argv[2]), argc == 4 ? std::atol(argv[3]) : 1000000);
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;

@@ -1,9 +1,11 @@
 #include "core/Replay.h"
 
+#include "core/Reply.h"
 #include "platform/Exception.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -66,6 +68,61 @@ private:
 
 } // namespace
 
+template <typename Entry>
+Entry* LoadedTexts::Recent<Entry>::find(QLatin1String text, std::size_t& slot) {
+    const auto matches = [&](std::size_t n) {
+        return keys[n].size() == std::size_t(text.size()) &&
+               keys[n].compare(0, keys[n].size(), text.data(), std::size_t(text.size())) == 0;
+    };
+    if (used > 0 && matches(last))
+        return &entries[last];
+    for (std::size_t n = 0; n < used; ++n) {
+        if (matches(n)) {
+            last = n;
+            return &entries[n];
+        }
+    }
+    slot = next;
+    next = (next + 1) % keys.size();
+    used = std::max(used, slot + 1);
+    keys[slot].assign(text.data(), std::size_t(text.size()));
+    last = slot;
+    return nullptr;
+}
+
+const QString& LoadedTexts::function(QLatin1String text) {
+    std::size_t slot = 0;
+    if (QString* known = functions_.find(text, slot))
+        return *known;
+    return functions_.entries[slot] = text.toString();
+}
+
+const LoadedTexts::Unit& LoadedTexts::unit(QLatin1String text) {
+    std::size_t slot = 0;
+    if (Unit* known = units_.find(text, slot))
+        return *known;
+    Unit& unit = units_.entries[slot];
+    unit.text = text.toString();
+    unit.displayUnit = displayUnitOf(unit.text);
+    unit.prefixFactor = prefixFactorOf(text);
+    unit.temperaturePictures = temperaturePictureChange(true, text);
+    return unit;
+}
+
+void ReplayTarget::replayDataLine(QLatin1String line) {
+    replayReading(splitReplayLine(line));
+}
+
+DataLineFields splitDataLine(QLatin1String line) {
+    // As splitFields: the fields are left as views, so `make` only hands them on.
+    QLatin1String fields[4];
+    splitFields(line, [&fields](int field, QLatin1String text) {
+        fields[field] = text;
+        return QString();
+    });
+    return {fields[0], fields[1], fields[2], fields[3]};
+}
+
 ReplayLine splitReplayLine(const QString& line) {
     return splitFields(QStringView(line), [](int, QStringView text) { return text.toString(); });
 }
@@ -76,6 +133,19 @@ ReplayLine splitReplayLine(QLatin1String line) {
 
 void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& replay,
                   const std::function<void()>& blockRead) {
+    RecentTexts recent;
+    readDataFileLines(
+        path,
+        [&](QLatin1String line) {
+            replay(splitFields(line, [&recent](int field, QLatin1String text) {
+                return recent.text(field, text);
+            }));
+        },
+        blockRead);
+}
+
+void readDataFileLines(const QString& path, const std::function<void(QLatin1String)>& replay,
+                       const std::function<void()>& blockRead) {
     QFile file(path);
     // Unbuffered: the blocks below are read straight from the system, to the end of the file
     // whatever size it reports (a pipe, a file under /proc).
@@ -85,16 +155,12 @@ void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& 
     std::unique_ptr<char[]> block(new char[BlockSize]);
     char line[LineCapacity];
     int length = 0;
-    RecentTexts recent;
     bool afterCarriageReturn = false;
     bool lastByteKept = false;
     char lastByte = 0;
     const auto endLine = [&] {
         if (length > 0)
-            replay(
-                splitFields(QLatin1String(line, length), [&recent](int field, QLatin1String text) {
-                    return recent.text(field, text);
-                }));
+            replay(QLatin1String(line, length));
         length = 0;
     };
     for (;;) {

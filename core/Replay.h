@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/Statistics.h"
+
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <string>
 
 // The four texts of one data file line, as a reply would have given them.
 struct ReplayLine {
@@ -10,6 +14,33 @@ struct ReplayLine {
     QString FunctionCode;
     QString ValueText;
     QString UnitText;
+};
+
+// The functions and units of a file that loads, each text made once: a recording repeats a few of
+// each line after line. A reference stays valid until eight other texts of its kind have come.
+class LoadedTexts {
+public:
+    struct Unit {
+        QString text;
+        QString displayUnit; // without the prefix letter
+        double prefixFactor = 1;
+        PictureChange temperaturePictures = PictureChange::Keep; // for a temperature reading
+    };
+    const QString& function(QLatin1String text);
+    const Unit& unit(QLatin1String text);
+
+private:
+    template <typename Entry> struct Recent {
+        std::array<std::string, 8> keys;
+        std::array<Entry, 8> entries;
+        std::size_t last = 0;
+        std::size_t next = 0;
+        std::size_t used = 0;
+        // The entry for `text`, or nullptr with `slot` the one to fill.
+        Entry* find(QLatin1String text, std::size_t& slot);
+    };
+    Recent<QString> functions_;
+    Recent<Unit> units_;
 };
 
 // The acquisition as a data file replay drives it. Each operation refuses what its menu item
@@ -32,12 +63,23 @@ public:
     // One line through the processing of a reading; raises InOutError when the sample cannot be
     // stored.
     virtual void replayReading(ReplayLine&& line) = 0;
+    // The same for a line as read from the file; the default splits it for replayReading.
+    virtual void replayDataLine(QLatin1String line);
 };
 
 // Splits a data file line at its blanks: time, function (its right-aligning blanks dropped),
 // value, and the rest, blanks included, as the unit.
 ReplayLine splitReplayLine(const QString& line);
 ReplayLine splitReplayLine(QLatin1String line);
+
+// The same four fields as views into the line.
+struct DataLineFields {
+    QLatin1String TimeText;
+    QLatin1String FunctionCode;
+    QLatin1String ValueText;
+    QLatin1String UnitText;
+};
+DataLineFields splitDataLine(QLatin1String line);
 
 // Reads a data file to its end and hands every non-empty line to `replay` (to keep), in order, then
 // calls `blockRead` (when given) after each block of the file. A line ends at CR LF, LF or a lone
@@ -46,3 +88,6 @@ ReplayLine splitReplayLine(QLatin1String line);
 // `blockRead` raises ends the reading too.
 void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& replay,
                   const std::function<void()>& blockRead = {});
+// The same, handing over each line's Latin-1 text, valid during the call.
+void readDataFileLines(const QString& path, const std::function<void(QLatin1String)>& replay,
+                       const std::function<void()>& blockRead = {});

@@ -43,7 +43,7 @@ constexpr RangeRow Frequency{10, 100, 1000, Unchanged, Unchanged};
 constexpr RangeRow Fixed100{100, 100, 100, 100, 100};
 constexpr RangeRow NoScale{-1, -1, -1, -1, -1};
 
-const RangeRow* rangeRowFor(const QString& function, bool volt, bool minus) {
+template <typename Text> const RangeRow* rangeRowFor(const Text& function, bool volt, bool minus) {
     if (function == QLatin1String("DC")) {
         if (volt)
             return minus ? &DcVoltMinus : &DcVolt;
@@ -116,7 +116,9 @@ QString displayUnitOf(const QString& unitText) {
     return unitText;
 }
 
-double prefixFactorOf(const QString& unitText) {
+namespace {
+
+template <typename Text> double prefixFactorOfText(const Text& unitText) {
     if (unitText.isEmpty())
         return 1;
     switch (unitText.front().unicode()) {
@@ -133,16 +135,15 @@ double prefixFactorOf(const QString& unitText) {
     }
 }
 
-bool parseReal(const QString& text, double& value) {
+// `at` walks 16-bit code units of a QString or the bytes of a Latin-1 line.
+template <typename Char> bool parseRealText(const Char* at, const Char* const end, double& value) {
     // Blanks, sign, digits with one optional point and at least one digit, an optional exponent,
     // blanks: scanned by hand, since this runs for every reading and a pattern match costs more
     // than the whole conversion.
-    const auto isBlank = [](char16_t c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    const auto isBlank = [](Char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     };
-    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
-    const char16_t* const end = at + text.size();
+    const auto isDigit = [](Char c) { return c >= '0' && c <= '9'; };
     std::string number; // a meter's number fits in its short-string room
     const auto takeDigits = [&] {
         int count = 0;
@@ -153,23 +154,23 @@ bool parseReal(const QString& text, double& value) {
 
     while (at != end && isBlank(*at))
         ++at;
-    if (at != end && (*at == u'+' || *at == u'-')) {
-        if (*at == u'-')
+    if (at != end && (*at == '+' || *at == '-')) {
+        if (*at == '-')
             number.push_back('-'); // the conversion below takes no plus sign
         ++at;
     }
     int digits = takeDigits();
-    if (at != end && *at == u'.') {
+    if (at != end && *at == '.') {
         number.push_back('.');
         ++at;
         digits += takeDigits();
     }
     if (digits == 0)
         return false;
-    if (at != end && (*at == u'e' || *at == u'E')) {
+    if (at != end && (*at == 'e' || *at == 'E')) {
         number.push_back('e');
         ++at;
-        if (at != end && (*at == u'+' || *at == u'-'))
+        if (at != end && (*at == '+' || *at == '-'))
             number.push_back(char(*at++));
         if (takeDigits() == 0)
             return false;
@@ -189,16 +190,46 @@ bool parseReal(const QString& text, double& value) {
     return true;
 }
 
-qint16 fullScaleFor(const QString& functionCode, const QString& valueText, const QString& unitText,
-                    qint16 previous) {
+template <typename Text>
+qint16 fullScaleForText(const Text& functionCode, const Text& valueText, const Text& unitText,
+                        qint16 previous) {
     if (valueText == QLatin1String("OL"))
         return previous;
     const RangeRow* row = rangeRowFor(functionCode, unitText.contains(QLatin1Char('V')),
                                       valueText.contains(QLatin1Char('-')));
     if (!row)
         return previous;
-    const qint16 scale = row->pick(valueText.indexOf(QLatin1Char('.')) + 1);
+    const qint16 scale = row->pick(int(valueText.indexOf(QLatin1Char('.'))) + 1);
     return scale == Unchanged ? previous : scale;
+}
+
+} // namespace
+
+double prefixFactorOf(const QString& unitText) {
+    return prefixFactorOfText(unitText);
+}
+
+double prefixFactorOf(QLatin1String unitText) {
+    return prefixFactorOfText(unitText);
+}
+
+bool parseReal(const QString& text, double& value) {
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
+    return parseRealText(at, at + text.size(), value);
+}
+
+bool parseReal(QLatin1String text, double& value) {
+    return parseRealText(text.data(), text.data() + text.size(), value);
+}
+
+qint16 fullScaleFor(const QString& functionCode, const QString& valueText, const QString& unitText,
+                    qint16 previous) {
+    return fullScaleForText(functionCode, valueText, unitText, previous);
+}
+
+qint16 fullScaleFor(QLatin1String functionCode, QLatin1String valueText, QLatin1String unitText,
+                    qint16 previous) {
+    return fullScaleForText(functionCode, valueText, unitText, previous);
 }
 
 qint16 temperatureFullScale(double value, qint16 previous) {

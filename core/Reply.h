@@ -23,14 +23,18 @@ ReplyFields splitReply(QLatin1String line);
 // The unit without its prefix letter ("u", "m", "k" or "M").
 QString displayUnitOf(const QString& unitText);
 double prefixFactorOf(const QString& unitText);
+double prefixFactorOf(QLatin1String unitText);
 
 // The whole text must be a decimal number (sign, point and exponent allowed; surrounding blanks
 // ignored), read with "." whatever the user's locale.
 bool parseReal(const QString& text, double& value);
+bool parseReal(QLatin1String text, double& value);
 
 // The full-scale count that the function, unit, sign and decimal point position select; readings
 // that do not determine a range keep `previous`.
 qint16 fullScaleFor(const QString& functionCode, const QString& valueText, const QString& unitText,
+                    qint16 previous);
+qint16 fullScaleFor(QLatin1String functionCode, QLatin1String valueText, QLatin1String unitText,
                     qint16 previous);
 
 // The smallest of 100, 200, ..., 2200 above |value|; `previous` from 2200 on.

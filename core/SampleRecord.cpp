@@ -22,6 +22,16 @@ void putText(SampleRecord::Bytes& bytes, int offset, int capacity, const QString
     }
 }
 
+// Appends `text` to a field from `length` on, up to its capacity; returns the new length.
+int appendLatin1(SampleRecord::Bytes& bytes, int offset, int capacity, int length,
+                 QLatin1String text) {
+    const int count = int(std::min<qsizetype>(text.size(), capacity - length));
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(text.data()), count,
+                bytes.begin() + offset + 1 + length);
+    bytes[offset] = static_cast<std::uint8_t>(length + count);
+    return length + count;
+}
+
 QString takeText(const SampleRecord::Bytes& bytes, int offset, int capacity) {
     const int length = std::min<int>(bytes[offset], capacity);
     return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()) + offset + 1, length);
@@ -55,6 +65,23 @@ SampleRecord::Bytes SampleRecord::encode() const {
     putText(bytes, FunctionOffset, FunctionCodeCapacity, FunctionCode);
     const Real48 value = toReal48(Value);
     std::copy(value.cbegin(), value.cend(), bytes.begin() + ValueOffset);
+    return bytes;
+}
+
+SampleRecord::Bytes SampleRecord::encodeReading(QLatin1String timeText, QLatin1String functionCode,
+                                                QLatin1String valueText, QLatin1String unitText,
+                                                double value) {
+    Bytes bytes{};
+    appendLatin1(bytes, TimeOffset, TimeTextCapacity, 0, timeText);
+    const int reading = appendLatin1(bytes, ReadingOffset, ReadingTextCapacity, 0, valueText);
+    if (reading < ReadingTextCapacity) {
+        const int withBlank =
+            appendLatin1(bytes, ReadingOffset, ReadingTextCapacity, reading, QLatin1String(" "));
+        appendLatin1(bytes, ReadingOffset, ReadingTextCapacity, withBlank, unitText);
+    }
+    appendLatin1(bytes, FunctionOffset, FunctionCodeCapacity, 0, functionCode);
+    const Real48 real = toReal48(value);
+    std::copy(real.cbegin(), real.cend(), bytes.begin() + ValueOffset);
     return bytes;
 }
 

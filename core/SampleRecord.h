@@ -30,6 +30,10 @@ struct SampleRecord {
     // its characters, zero-filled to the field's capacity), the 6-byte real at 38. Characters
     // outside Latin-1 are written as "?".
     Bytes encode() const;
+    // The bytes encode() gives for the record of a reading with these texts and value, made
+    // straight from a data file line's Latin-1 texts: a loaded file builds no record per line.
+    static Bytes encodeReading(QLatin1String timeText, QLatin1String functionCode,
+                               QLatin1String valueText, QLatin1String unitText, double value);
     // A length byte beyond its field's capacity (a damaged file) reads as the full field.
     static SampleRecord decode(const Bytes& bytes);
 

@@ -160,11 +160,15 @@ void SampleStore::create(const QString& path) {
 }
 
 void SampleStore::write(qint32 index, const SampleRecord& record) {
+    write(index, record.encode());
+}
+
+void SampleStore::write(qint32 index, const SampleRecord::Bytes& record) {
     if (!isOpen())
         throw InOutError(QStringLiteral("%1 is not open").arg(FileName));
     if (index < 0)
         throw InOutError(QStringLiteral("Record %1 is outside %2").arg(index).arg(FileName));
-    SampleRecord::Bytes bytes = record.encode();
+    SampleRecord::Bytes bytes = record;
     const qint64 offset = offsetOf(index);
     if (blockWrites_) {
         if (!pending_.empty() && offset != pendingOffset_ + qint64(pending_.size()))

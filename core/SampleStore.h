@@ -36,6 +36,7 @@ public:
     // already stored stay as they are, and a record that was to extend the file leaves no partial
     // bytes behind. Raises InOutError on a store that is not open.
     void write(qint32 index, const SampleRecord& record);
+    void write(qint32 index, const SampleRecord::Bytes& bytes);
 
     // The record with that index; nothing when the index is at or beyond the end of the file (or
     // negative, or the store is not open). Raises InOutError when the read fails or finds only part

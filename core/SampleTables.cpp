@@ -11,11 +11,44 @@ void SampleTables::add(const SampleRecord& record, double graphValue) {
 }
 
 void SampleTables::add(SampleRecord&& record, double graphValue) {
-    SampleRecord& entry = LastIndex < GraphCount ? GraphSamples[std::size_t(std::max(LastIndex, 0))]
-                                                 : GraphSamples.pushBack();
+    enterCollected();
+    enter(std::move(record), graphValue, LastIndex);
+}
+
+void SampleTables::enter(SampleRecord&& record, double graphValue, qint32 index) const {
+    SampleRecord& entry = index < GraphCount ? GraphSamples[std::size_t(std::max(index, 0))]
+                                             : GraphSamples.pushBack();
     entry = record;
     entry.Value = graphValue;
     RecentSamples.pushFront() = std::move(record);
+}
+
+void SampleTables::skip(qint32 index) const {
+    if (index >= GraphCount)
+        GraphSamples.skipBack();
+    RecentSamples.skipFront();
+}
+
+void SampleTables::collect(const SampleRecord::Bytes& record, double graphValue) {
+    if (collectedCount_ == collected_.size()) {
+        skip(collected_[collectedFirst_].index);
+        collectedFirst_ = (collectedFirst_ + 1) % collected_.size();
+        --collectedCount_;
+    }
+    Collected& slot = collected_[(collectedFirst_ + collectedCount_) % collected_.size()];
+    slot.record = record;
+    slot.graphValue = graphValue;
+    slot.index = LastIndex;
+    ++collectedCount_;
+}
+
+void SampleTables::enterCollected() const {
+    for (; collectedCount_ > 0; --collectedCount_) {
+        const Collected& next = collected_[collectedFirst_];
+        enter(SampleRecord::decode(next.record), next.graphValue, next.index);
+        collectedFirst_ = (collectedFirst_ + 1) % collected_.size();
+    }
+    collectedFirst_ = 0;
 }
 
 double SampleTables::graphValueOf(const Measurement& m) {
@@ -40,4 +73,16 @@ void SampleStorage::store(const Measurement& m, bool recording, DataFile* dataFi
         throw;
     }
     tables_.add(std::move(record), SampleTables::graphValueOf(m));
+}
+
+void SampleStorage::store(const SampleRecord::Bytes& record, double graphValue) {
+    const qint32 index = tables_.advance();
+    try {
+        if (store_.isOpen())
+            store_.write(index, record);
+    } catch (...) {
+        tables_.collect(record, graphValue);
+        throw;
+    }
+    tables_.collect(record, graphValue);
 }

@@ -28,6 +28,9 @@ public:
         start_ = start_ + 1 == N ? 0 : start_ + 1;
         return slot;
     }
+    // As pushFront() and pushBack(), for an entry that a later one overwrites before anybody looks.
+    void skipFront() { start_ = start_ == 0 ? N - 1 : start_ - 1; }
+    void skipBack() { start_ = start_ + 1 == N ? 0 : start_ + 1; }
 
 private:
     std::size_t slot(std::size_t k) const {
@@ -49,7 +52,10 @@ public:
     // Index of the newest sample, -1 when there is none; the number of samples is one more.
     qint32 lastIndex() const { return LastIndex; }
     // The next sample is stored as sample 0 again. The tables and the store keep their contents.
-    void restartCount() { LastIndex = -1; }
+    void restartCount() {
+        enterCollected();
+        LastIndex = -1;
+    }
     // Makes room for a new sample and returns its index.
     qint32 advance() { return ++LastIndex; }
 
@@ -58,20 +64,44 @@ public:
     // moved down. The graph entry carries `graphValue` instead of the record's value.
     void add(const SampleRecord& record, double graphValue);
     void add(SampleRecord&& record, double graphValue);
+    // As add() with the record's bytes, for a file that loads: the record is made only when the
+    // tables are looked at, and only for the samples they still hold then.
+    void collect(const SampleRecord::Bytes& record, double graphValue);
 
     // Entry k is the sample with index lastIndex() - k; entries beyond lastIndex() are undefined.
-    const SampleRing<RecentCount>& recentSamples() const { return RecentSamples; }
+    const SampleRing<RecentCount>& recentSamples() const {
+        enterCollected();
+        return RecentSamples;
+    }
     // Entry n is sample n while lastIndex() < 400; afterwards entry k is the sample with index
     // lastIndex() - 399 + k.
-    const SampleRing<GraphCount>& graphSamples() const { return GraphSamples; }
+    const SampleRing<GraphCount>& graphSamples() const {
+        enterCollected();
+        return GraphSamples;
+    }
 
     // The value a sample shows in the graph: an overload stands at its range's full scale.
     static double graphValueOf(const Measurement& m);
 
 private:
+    void enter(SampleRecord&& record, double graphValue, qint32 index) const;
+    void skip(qint32 index) const;
+    void enterCollected() const;
+
     qint32 LastIndex = -1;
-    SampleRing<RecentCount> RecentSamples;
-    SampleRing<GraphCount> GraphSamples;
+    // Entered by the readers' first look after a collect().
+    mutable SampleRing<RecentCount> RecentSamples;
+    mutable SampleRing<GraphCount> GraphSamples;
+    struct Collected {
+        SampleRecord::Bytes record;
+        double graphValue;
+        qint32 index;
+    };
+    // The newest collected samples, oldest first from collectedFirst_; GraphCount of them fill
+    // both tables, so an older one only moves the rings on.
+    mutable std::array<Collected, GraphCount> collected_{};
+    mutable std::size_t collectedFirst_ = 0;
+    mutable std::size_t collectedCount_ = 0;
 };
 
 // Stores one processed reading everywhere it is kept, in this order: builds the record, advances
@@ -87,6 +117,8 @@ public:
     // next one is stored at the following index. A store that is not open (its creation was given
     // up at start-up) is skipped, as is a data file that is not open.
     void store(const Measurement& m, bool recording, DataFile* dataFile);
+    // The same for a loaded line's record, already encoded, with no data file line.
+    void store(const SampleRecord::Bytes& record, double graphValue);
 
 private:
     SampleTables& tables_;

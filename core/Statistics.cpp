@@ -188,6 +188,32 @@ void showTemperaturePictures(UnitPictures& pictures, const Measurement& m) {
         pictures = UnitPictures{false, true};
 }
 
+PictureChange temperaturePictureChange(bool temperature, QLatin1String unitText) {
+    if (!temperature)
+        return PictureChange::HideBoth;
+    if (unitText == CelsiusUnitText)
+        return PictureChange::ShowCelsius;
+    if (unitText == FahrenheitUnitText)
+        return PictureChange::ShowFahrenheit;
+    return PictureChange::Keep;
+}
+
+void applyPictureChange(UnitPictures& pictures, PictureChange change) {
+    switch (change) {
+    case PictureChange::HideBoth:
+        pictures = UnitPictures{};
+        break;
+    case PictureChange::ShowCelsius:
+        pictures = UnitPictures{true, false};
+        break;
+    case PictureChange::ShowFahrenheit:
+        pictures = UnitPictures{false, true};
+        break;
+    case PictureChange::Keep:
+        break;
+    }
+}
+
 void OffsetInput::valueChanged(const QString& text, OffsetFields& fields) {
     if (text.isEmpty()) {
         RelativeOffset = 0;
@@ -241,13 +267,6 @@ void OffsetInput::autoOffset(const Measurement& m, OffsetFields& fields) {
     RelativeOffset = m.Value;
 }
 
-void Statistics::setPending(PendingText& text, double value, const QString& unit) {
-    text.value = value;
-    if (text.unit != unit)
-        text.unit = unit;
-    text.due = true;
-}
-
 const StatisticsDisplay& Statistics::display() const {
     const auto make = [](PendingText& text, QString& label) {
         if (!text.due)
@@ -267,40 +286,51 @@ const StatisticsDisplay& Statistics::display() const {
 }
 
 void Statistics::step(const Measurement& m, const QString& displayUnit) {
-    const bool overload = m.isOverload();
-    if (restartDue_ || m.FunctionCode != PreviousFunction) {
+    PictureChange pictures = PictureChange::HideBoth;
+    if (m.FunctionCode == QLatin1String("TEMP")) {
+        pictures = m.UnitText == CelsiusUnitText      ? PictureChange::ShowCelsius
+                   : m.UnitText == FahrenheitUnitText ? PictureChange::ShowFahrenheit
+                                                      : PictureChange::Keep;
+    }
+    step(m.FunctionCode, m.Value, m.isOverload(), displayUnit, pictures);
+}
+
+void Statistics::step(const QString& functionCode, double value, bool overload,
+                      const QString& displayUnit, PictureChange pictures) {
+    if (restartDue_ || (functionCode.constData() != PreviousFunction.constData() &&
+                        functionCode != PreviousFunction)) {
         restartDue_ = false;
-        MaxValue = m.Value;
-        MinValue = m.Value;
-        PreviousFunction = m.FunctionCode;
-        setPending(max_, m.Value, displayUnit);
-        showTemperaturePictures(display_.MaxPictures, m);
-        setPending(min_, m.Value, displayUnit);
-        showTemperaturePictures(display_.MinPictures, m);
+        MaxValue = value;
+        MinValue = value;
+        PreviousFunction = functionCode;
+        setPending(max_, value, displayUnit);
+        applyPictureChange(display_.MaxPictures, pictures);
+        setPending(min_, value, displayUnit);
+        applyPictureChange(display_.MinPictures, pictures);
         average_.due = false;
         display_.AveLabel = QStringLiteral("0");
         AverageSum = 0;
         AverageCount = 1;
     }
-    if (m.Value > MaxValue && !overload) {
-        MaxValue = m.Value;
+    if (value > MaxValue && !overload) {
+        MaxValue = value;
         setPending(max_, MaxValue, displayUnit);
     }
-    if (m.Value < MinValue && !overload) {
-        MinValue = m.Value;
+    if (value < MinValue && !overload) {
+        MinValue = value;
         setPending(min_, MinValue, displayUnit);
     }
     if (!overload) {
-        AverageSum += m.Value;
+        AverageSum += value;
         const long double average = AverageSum / AverageCount;
         ++AverageCount;
         setPending(average_, double(average), displayUnit);
-        showTemperaturePictures(display_.AvePictures, m);
+        applyPictureChange(display_.AvePictures, pictures);
     }
     const double relativeOffset = offset_.relativeOffset();
-    setPending(relDelta_, m.Value - relativeOffset, displayUnit);
-    showTemperaturePictures(display_.RelDeltaPictures, m);
-    relProValue_ = m.Value;
+    setPending(relDelta_, value - relativeOffset, displayUnit);
+    applyPictureChange(display_.RelDeltaPictures, pictures);
+    relProValue_ = value;
     relProReference_ = relativeOffset;
     relProDue_ = true;
 }

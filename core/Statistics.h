@@ -34,6 +34,11 @@ QString textBesideUnitPicture(const QString& label, const UnitPictures& pictures
 // other function hides both.
 void showTemperaturePictures(UnitPictures& pictures, const Measurement& m);
 
+// What a reading does to the degree pictures, decided once for its function and unit texts.
+enum class PictureChange { HideBoth, ShowCelsius, ShowFahrenheit, Keep };
+PictureChange temperaturePictureChange(bool temperature, QLatin1String unitText);
+void applyPictureChange(UnitPictures& pictures, PictureChange change);
+
 // What the statistics groups show; the window copies it to its labels and pictures after every
 // step (pictures: Min Image8/Image7, Max Image10/Image9, Average Image11/Image12, Relative Delta
 // Image5/Image6, Celsius first).
@@ -91,6 +96,9 @@ class Statistics {
 public:
     // The statistics step of one processed reading.
     void step(const Measurement& m, const QString& displayUnit);
+    // The same from the reading's parts: `pictures` as temperaturePictureChange gives it.
+    void step(const QString& functionCode, double value, bool overload, const QString& displayUnit,
+              PictureChange pictures);
 
     // ResetMinClick, ResetMaxClick: the current reading becomes the minimum or maximum.
     void resetMin(const Measurement& m, const QString& displayUnit);
@@ -136,7 +144,13 @@ private:
         QString unit;
         bool due = false;
     };
-    void setPending(PendingText& text, double value, const QString& unit);
+    static void setPending(PendingText& text, double value, const QString& unit) {
+        text.value = value;
+        // Most readings keep the unit of the one before, and share its text.
+        if (text.unit.constData() != unit.constData() && text.unit != unit)
+            text.unit = unit;
+        text.due = true;
+    }
     mutable PendingText min_, max_, average_, relDelta_;
     mutable bool relProDue_ = false;
     double relProValue_ = 0;

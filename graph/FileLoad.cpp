@@ -49,9 +49,9 @@ void FileLoad::run() {
         sinceEvents.restart();
     };
     try {
-        readDataFile(
-            path, [this](ReplayLine&& line) { acquisition_.replayReading(std::move(line)); },
-            betweenBlocks);
+        readDataFileLines(
+            path, [this](QLatin1String line) { acquisition_.replayDataLine(line); }, betweenBlocks);
+        acquisition_.showLoadedSamples();
         graph_.showLoadedSample();
         note_.hide();
         acquisition_.setLoadingFile(false);
@@ -73,6 +73,7 @@ void FileLoad::run() {
 }
 
 void FileLoad::endAfterError() {
+    acquisition_.showLoadedSamples();
     graph_.showLoadedSample();
     note_.hide();
     try {
