@@ -661,12 +661,9 @@ void TMainWindow::replayDataLine(QLatin1String line) {
     const DataLineFields f = splitDataLine(line);
     const QString& function = loadedTexts_.function(f.FunctionCode);
     const LoadedTexts::Unit& unit = loadedTexts_.unit(f.UnitText);
-    if (m_.FunctionCode.constData() != function.constData())
-        m_.FunctionCode = function;
+    // The graph follows the unit line by line.
     if (m_.UnitText.constData() != unit.text.constData())
         m_.UnitText = unit.text;
-    if (DisplayUnit.constData() != unit.displayUnit.constData())
-        DisplayUnit = unit.displayUnit;
     std::copy_n(line.data(), line.size(), loadedLine_.begin());
     loadedLineLength_ = int(line.size());
 
@@ -689,7 +686,7 @@ void TMainWindow::replayDataLine(QLatin1String line) {
     if (temperature)
         m_.FullScale = temperatureFullScale(m_.Value, m_.FullScale);
     const PictureChange pictures = temperature ? unit.temperaturePictures : PictureChange::HideBoth;
-    stats_.step(function, m_.Value, overload, DisplayUnit, pictures);
+    stats_.step(function, m_.Value, overload, unit.displayUnit, pictures);
     applyPictureChange(loadedPictures_, pictures);
     refreshViews();
 }
@@ -700,6 +697,8 @@ void TMainWindow::takeLoadedLineTexts() {
     const DataLineFields f = splitDataLine(QLatin1String(loadedLine_.data(), loadedLineLength_));
     m_.TimeText = f.TimeText.toString();
     m_.ValueText = f.ValueText.toString();
+    m_.FunctionCode = loadedTexts_.function(f.FunctionCode);
+    DisplayUnit = loadedTexts_.unit(f.UnitText).displayUnit;
     loadedLineLength_ = -1;
 }
 

@@ -1,6 +1,7 @@
 #include "core/Real48.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +27,8 @@ Real48 largest(bool negative) {
 
 } // namespace
 
+// Both directions work on the bits of the double: this runs twice for every sample of a loaded
+// file, and frexp and ldexp cost more than the rest of the conversion.
 Real48 toReal48(double value) {
     if (std::isnan(value) || value == 0)
         return Real48{};
@@ -34,13 +37,20 @@ Real48 toReal48(double value) {
     if (magnitude > Real48Max)
         return largest(negative);
 
-    int binaryExponent = 0;
-    const double mantissa = std::frexp(magnitude, &binaryExponent); // in [0.5, 1)
-    int exponent = binaryExponent - 1 + Bias;
-    // Exact in a double: at most 53 significant bits, scaled by a power of two. The default
-    // rounding mode rounds ties to even.
-    auto fraction =
-        static_cast<std::uint64_t>(std::nearbyint(std::ldexp(mantissa * 2 - 1, FractionBits)));
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binaryExponent = int(bits >> 52); // 0 for a denormal, far below Real48Min
+    if (binaryExponent == 0)
+        return Real48{};
+    // 1.f * 2^(e - 1023) is 1.f * 2^(exponent - Bias).
+    int exponent = binaryExponent - 1023 + Bias;
+    constexpr int Dropped = 52 - FractionBits;
+    const std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    std::uint64_t fraction = mantissa >> Dropped;
+    const std::uint64_t rest = mantissa & ((std::uint64_t(1) << Dropped) - 1);
+    constexpr std::uint64_t Half = std::uint64_t(1) << (Dropped - 1);
+    if (rest > Half || (rest == Half && (fraction & 1) != 0))
+        ++fraction; // to nearest, ties to even
     if (fraction == FractionLimit) {
         fraction = 0;
         ++exponent;
@@ -58,7 +68,11 @@ double fromReal48(const Real48& bytes) {
     std::uint64_t fraction = bytes[5] & 0x7F;
     for (int i = 4; i >= 1; --i)
         fraction = (fraction << 8) | bytes[i];
-    const double magnitude =
-        std::ldexp(static_cast<double>(FractionLimit | fraction), bytes[0] - Bias - FractionBits);
-    return (bytes[5] & 0x80) ? -magnitude : magnitude;
+    // Every exponent of the format is a normal double's.
+    const std::uint64_t bits = (std::uint64_t(bytes[5] & 0x80) << 56) |
+                               (std::uint64_t(bytes[0] - Bias + 1023) << 52) |
+                               (fraction << (52 - FractionBits));
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }

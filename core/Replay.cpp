@@ -114,13 +114,31 @@ void ReplayTarget::replayDataLine(QLatin1String line) {
 }
 
 DataLineFields splitDataLine(QLatin1String line) {
-    // As splitFields: the fields are left as views, so `make` only hands them on.
-    QLatin1String fields[4];
-    splitFields(line, [&fields](int field, QLatin1String text) {
-        fields[field] = text;
-        return QString();
-    });
-    return {fields[0], fields[1], fields[2], fields[3]};
+    // As splitFields, scanning the bytes: this runs for every line of a file that loads.
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    const auto take = [&at, end] {
+        const char* blank = at;
+        while (blank != end && *blank != ' ')
+            ++blank;
+        if (blank == end)
+            return QLatin1String();
+        const QLatin1String field(at, blank - at);
+        at = blank + 1;
+        return field;
+    };
+    const auto dropLeadingBlanks = [&at, end] {
+        while (at != end && *at == ' ')
+            ++at;
+    };
+    DataLineFields fields;
+    fields.TimeText = take();
+    dropLeadingBlanks();
+    fields.FunctionCode = take();
+    dropLeadingBlanks();
+    fields.ValueText = take();
+    fields.UnitText = QLatin1String(at, end - at);
+    return fields;
 }
 
 ReplayLine splitReplayLine(const QString& line) {

@@ -1,7 +1,9 @@
 #include "core/Reply.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -154,6 +156,40 @@ template <typename Char> bool parseRealText(const Char* at, const Char* const en
 
     while (at != end && isBlank(*at))
         ++at;
+    // A meter's number, at most 15 digits with a point and no exponent, is its digits over a
+    // power of ten: both are exact doubles and the division rounds once, as the full conversion
+    // below does.
+    {
+        constexpr double PowersOfTen[] = {1,   1E1, 1E2,  1E3,  1E4,  1E5,  1E6,  1E7,
+                                          1E8, 1E9, 1E10, 1E11, 1E12, 1E13, 1E14, 1E15};
+        const Char* p = at;
+        const bool minus = p != end && *p == '-';
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        std::int64_t digits = 0;
+        int count = 0;
+        int decimals = -1;
+        for (; p != end && count <= 15; ++p) {
+            if (isDigit(*p)) {
+                digits = digits * 10 + (*p - '0');
+                ++count;
+                if (decimals >= 0)
+                    ++decimals;
+            } else if (*p == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        const Char* tail = p;
+        while (tail != end && isBlank(*tail))
+            ++tail;
+        if (tail == end && count > 0 && count <= 15) {
+            const double magnitude = double(digits) / PowersOfTen[std::max(decimals, 0)];
+            value = minus ? -magnitude : magnitude;
+            return true;
+        }
+    }
     if (at != end && (*at == '+' || *at == '-')) {
         if (*at == '-')
             number.push_back('-'); // the conversion below takes no plus sign

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 // The value with an engineering prefix chosen from its magnitude, 3 to 0 decimals by the size of
 // the prefixed number, a blank, the prefix and the unit: 0.01234 V gives "12.34 mV".
 QString FormatReading(double value, const QString& displayUnit);
@@ -108,7 +110,7 @@ public:
     // The next reading restarts minimum, maximum and average (a new temperature unit), also when
     // its function is empty.
     void forgetFunction() {
-        PreviousFunction.clear();
+        previousFunction_ = NoText;
         restartDue_ = true;
     }
     // Before a data file is replayed.
@@ -132,23 +134,28 @@ private:
     // plain double.
     long double AverageSum = 0;
     qint32 AverageCount = 1; // values in the sum plus one
-    QString PreviousFunction;
+    // The previous function and the units of the texts still to be made, as slots of texts_: a
+    // replay that changes function on every line names the same few texts over and over, and a
+    // copy of a text costs more than the rest of a step.
+    static constexpr int NoText = -1; // the empty function
+    std::array<QString, 8> texts_;
+    std::size_t nextSlot_ = 0;
+    int previousFunction_ = NoText;
+    int slotOf(const QString& text);
     // An empty function equals the empty PreviousFunction, yet the first reading must still set
     // minimum and maximum.
     bool restartDue_ = true;
     OffsetInput offset_;
 
-    // A reading text that is still to be made: FormatReading(value, unit).
+    // A reading text that is still to be made: FormatReading(value, texts_[unit]).
     struct PendingText {
         double value = 0;
-        QString unit;
+        int unit = NoText;
         bool due = false;
     };
-    static void setPending(PendingText& text, double value, const QString& unit) {
+    static void setPending(PendingText& text, double value, int unit) {
         text.value = value;
-        // Most readings keep the unit of the one before, and share its text.
-        if (text.unit.constData() != unit.constData() && text.unit != unit)
-            text.unit = unit;
+        text.unit = unit;
         text.due = true;
     }
     mutable PendingText min_, max_, average_, relDelta_;
