@@ -679,9 +679,12 @@ void TMainWindow::replayDataLine(QLatin1String line) {
         takeLoadedLineTexts();
         runDate_ = runStartDate(platform_.clock.today(), platform_.clock.timeOfDay(), m_.TimeText);
     }
-    const double graphValue = roundedToReal48(overload ? m_.PrefixFactor * m_.FullScale : m_.Value);
+    // The record holds the value as the 6-byte real reads it back, and so does the graph's entry.
+    const Real48 real = toReal48(m_.Value);
+    const double graphValue =
+        overload ? roundedToReal48(m_.PrefixFactor * m_.FullScale) : fromReal48(real);
     storage_.store(
-        SampleRecord::encodeReading(f.TimeText, f.FunctionCode, f.ValueText, f.UnitText, m_.Value),
+        SampleRecord::encodeReading(f.TimeText, f.FunctionCode, f.ValueText, f.UnitText, real),
         graphValue);
     if (temperature)
         m_.FullScale = temperatureFullScale(m_.Value, m_.FullScale);

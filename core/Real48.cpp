@@ -12,12 +12,9 @@ constexpr std::uint64_t FractionLimit = std::uint64_t(1) << FractionBits;
 Real48 pack(int exponent, std::uint64_t fraction, bool negative) {
     Real48 bytes{};
     bytes[0] = static_cast<std::uint8_t>(exponent);
-    for (int i = 1; i <= 5; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(fraction & 0xFF);
-        fraction >>= 8;
-    }
-    if (negative)
-        bytes[5] |= 0x80;
+    const std::uint64_t rest = fraction | (negative ? std::uint64_t(1) << 39 : 0);
+    for (int i = 1; i <= 5; ++i)
+        bytes[std::size_t(i)] = static_cast<std::uint8_t>(rest >> (8 * (i - 1)));
     return bytes;
 }
 

@@ -71,8 +71,15 @@ private:
 template <typename Entry>
 Entry* LoadedTexts::Recent<Entry>::find(QLatin1String text, std::size_t& slot) {
     const auto matches = [&](std::size_t n) {
-        return keys[n].size() == std::size_t(text.size()) &&
-               keys[n].compare(0, keys[n].size(), text.data(), std::size_t(text.size())) == 0;
+        // A handful of characters: a loop costs less than a call to memcmp.
+        const std::string& key = keys[n];
+        if (key.size() != std::size_t(text.size()))
+            return false;
+        for (std::size_t k = 0; k < key.size(); ++k) {
+            if (key[k] != text.data()[k])
+                return false;
+        }
+        return true;
     };
     if (used > 0 && matches(last))
         return &entries[last];
@@ -187,26 +194,35 @@ void readDataFileLines(const QString& path, const std::function<void(QLatin1Stri
             throw InOutError(file.errorString());
         if (got == 0)
             break;
-        for (qint64 n = 0; n < got; ++n) {
+        for (qint64 n = 0; n < got;) {
             const char c = block[n];
-            lastByte = c;
-            lastByteKept = false;
             // CR LF, LF and a lone CR each end a line; characters past the capacity are dropped
             // as they arrive, so a line costs no more memory however long it is.
-            if (c == '\n') {
-                if (!afterCarriageReturn)
+            if (c == '\n' || c == '\r') {
+                if (c == '\r' || !afterCarriageReturn)
                     endLine();
-                afterCarriageReturn = false;
-            } else if (c == '\r') {
-                endLine();
-                afterCarriageReturn = true;
-            } else {
-                afterCarriageReturn = false;
-                if (length < LineCapacity) {
-                    line[length++] = c;
-                    lastByteKept = true;
-                }
+                afterCarriageReturn = c == '\r';
+                lastByte = c;
+                lastByteKept = false;
+                ++n;
+                continue;
             }
+            afterCarriageReturn = false;
+            qint64 stop = n + 1;
+            while (stop < got && block[stop] != '\n' && block[stop] != '\r')
+                ++stop;
+            const qint64 count = stop - n;
+            lastByte = block[stop - 1];
+            if (length == 0 && stop < got) {
+                // A line wholly inside the block is handed over where it is.
+                replay(QLatin1String(block.get() + n, std::min<qint64>(count, LineCapacity)));
+            } else {
+                const qint64 take = std::min<qint64>(count, LineCapacity - length);
+                std::copy_n(block.get() + n, take, line + length);
+                length += int(take);
+                lastByteKept = take == count;
+            }
+            n = stop;
         }
         if (blockRead)
             blockRead();

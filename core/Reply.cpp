@@ -226,16 +226,29 @@ template <typename Char> bool parseRealText(const Char* at, const Char* const en
     return true;
 }
 
+// QLatin1String's indexOf is a call into the library; these texts are a few characters long.
+qsizetype indexOfChar(const QString& text, char c) {
+    return text.indexOf(QLatin1Char(c));
+}
+
+qsizetype indexOfChar(QLatin1String text, char c) {
+    for (qsizetype n = 0; n < text.size(); ++n) {
+        if (text.data()[n] == c)
+            return n;
+    }
+    return -1;
+}
+
 template <typename Text>
 qint16 fullScaleForText(const Text& functionCode, const Text& valueText, const Text& unitText,
                         qint16 previous) {
     if (valueText == QLatin1String("OL"))
         return previous;
-    const RangeRow* row = rangeRowFor(functionCode, unitText.contains(QLatin1Char('V')),
-                                      valueText.contains(QLatin1Char('-')));
+    const RangeRow* row = rangeRowFor(functionCode, indexOfChar(unitText, 'V') >= 0,
+                                      indexOfChar(valueText, '-') >= 0);
     if (!row)
         return previous;
-    const qint16 scale = row->pick(int(valueText.indexOf(QLatin1Char('.'))) + 1);
+    const qint16 scale = row->pick(int(indexOfChar(valueText, '.')) + 1);
     return scale == Unchanged ? previous : scale;
 }
 

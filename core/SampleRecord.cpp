@@ -70,7 +70,7 @@ SampleRecord::Bytes SampleRecord::encode() const {
 
 SampleRecord::Bytes SampleRecord::encodeReading(QLatin1String timeText, QLatin1String functionCode,
                                                 QLatin1String valueText, QLatin1String unitText,
-                                                double value) {
+                                                const Real48& value) {
     Bytes bytes{};
     appendLatin1(bytes, TimeOffset, TimeTextCapacity, 0, timeText);
     const int reading = appendLatin1(bytes, ReadingOffset, ReadingTextCapacity, 0, valueText);
@@ -80,8 +80,7 @@ SampleRecord::Bytes SampleRecord::encodeReading(QLatin1String timeText, QLatin1S
         appendLatin1(bytes, ReadingOffset, ReadingTextCapacity, withBlank, unitText);
     }
     appendLatin1(bytes, FunctionOffset, FunctionCodeCapacity, 0, functionCode);
-    const Real48 real = toReal48(value);
-    std::copy(real.cbegin(), real.cend(), bytes.begin() + ValueOffset);
+    std::copy(value.cbegin(), value.cend(), bytes.begin() + ValueOffset);
     return bytes;
 }
 

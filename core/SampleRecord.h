@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Measurement.h"
+#include "core/Real48.h"
 
 #include <QString>
 
@@ -33,7 +34,8 @@ struct SampleRecord {
     // The bytes encode() gives for the record of a reading with these texts and value, made
     // straight from a data file line's Latin-1 texts: a loaded file builds no record per line.
     static Bytes encodeReading(QLatin1String timeText, QLatin1String functionCode,
-                               QLatin1String valueText, QLatin1String unitText, double value);
+                               QLatin1String valueText, QLatin1String unitText,
+                               const Real48& value);
     // A length byte beyond its field's capacity (a damaged file) reads as the full field.
     static SampleRecord decode(const Bytes& bytes);
 

@@ -138,7 +138,7 @@ private:
     // replay that changes function on every line names the same few texts over and over, and a
     // copy of a text costs more than the rest of a step.
     static constexpr int NoText = -1; // the empty function
-    std::array<QString, 8> texts_;
+    std::array<QString, 16> texts_;
     std::size_t nextSlot_ = 0;
     int previousFunction_ = NoText;
     int slotOf(const QString& text);
