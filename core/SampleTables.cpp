@@ -23,15 +23,10 @@ void SampleTables::enter(SampleRecord&& record, double graphValue, qint32 index)
     RecentSamples.pushFront() = std::move(record);
 }
 
-void SampleTables::skip(qint32 index) const {
-    if (index >= GraphCount)
-        GraphSamples.skipBack();
-    RecentSamples.skipFront();
-}
-
 void SampleTables::collect(const SampleRecord::Bytes& record, double graphValue) {
     if (collectedCount_ == collected_.size()) {
-        skip(collected_[collectedFirst_].index);
+        // The newer ones overwrite every entry it would take: a ring's entries stand relative to
+        // where it starts, so dropping it changes nothing a reader sees.
         collectedFirst_ = (collectedFirst_ + 1) % collected_.size();
         --collectedCount_;
     }

@@ -28,9 +28,6 @@ public:
         start_ = start_ + 1 == N ? 0 : start_ + 1;
         return slot;
     }
-    // As pushFront() and pushBack(), for an entry that a later one overwrites before anybody looks.
-    void skipFront() { start_ = start_ == 0 ? N - 1 : start_ - 1; }
-    void skipBack() { start_ = start_ + 1 == N ? 0 : start_ + 1; }
 
 private:
     std::size_t slot(std::size_t k) const {
@@ -85,7 +82,6 @@ public:
 
 private:
     void enter(SampleRecord&& record, double graphValue, qint32 index) const;
-    void skip(qint32 index) const;
     void enterCollected() const;
 
     qint32 LastIndex = -1;
@@ -98,7 +94,7 @@ private:
         qint32 index;
     };
     // The newest collected samples, oldest first from collectedFirst_; GraphCount of them fill
-    // both tables, so an older one only moves the rings on.
+    // both tables.
     mutable std::array<Collected, GraphCount> collected_{};
     mutable std::size_t collectedFirst_ = 0;
     mutable std::size_t collectedCount_ = 0;

@@ -35,6 +35,8 @@ private slots:
     void cutsTextsToTheirFields_data();
     void cutsTextsToTheirFields();
     void decodesWhatItEncodes();
+    void loadedLineEncodesAsItsRecord_data();
+    void loadedLineEncodesAsItsRecord();
     void damagedLengthBytesStayInsideTheirField();
 };
 
@@ -124,6 +126,37 @@ void TestSampleRecord::decodesWhatItEncodes() {
     // Characters the file cannot hold are written as "?".
     record.ReadingText = QStringLiteral("5 \u03a9");
     QCOMPARE(SampleRecord::decode(record.encode()).ReadingText, QStringLiteral("5 ?"));
+}
+
+void TestSampleRecord::loadedLineEncodesAsItsRecord_data() {
+    cutsTextsToTheirFields_data();
+    // Where the blank and the unit go at the edge of the reading field.
+    QTest::newRow("value of 19, blank, no room for the unit")
+        << reading("t", "DC", "1234567890123456789", "V", 1) << "t"
+        << "1234567890123456789 "
+        << "DC";
+    QTest::newRow("value of 20, no room for the blank")
+        << reading("t", "DC", "12345678901234567890", "V", 1) << "t"
+        << "12345678901234567890"
+        << "DC";
+    QTest::newRow("value over 20") << reading("t", "DC", "123456789012345678901234", "V", 1) << "t"
+                                   << "12345678901234567890"
+                                   << "DC";
+    QTest::newRow("Latin-1 characters, negative value")
+        << reading("t", "TEMP", "-5.0", QString::fromLatin1("\xb0\xe9"), -5.0) << "t"
+        << QString::fromLatin1("-5.0 \xb0\xe9") << "TEMP";
+}
+
+void TestSampleRecord::loadedLineEncodesAsItsRecord() {
+    QFETCH(Measurement, m);
+    const QByteArray time = m.TimeText.toLatin1();
+    const QByteArray function = m.FunctionCode.toLatin1();
+    const QByteArray value = m.ValueText.toLatin1();
+    const QByteArray unit = m.UnitText.toLatin1();
+    const SampleRecord::Bytes bytes =
+        SampleRecord::encodeReading(QLatin1String(time), QLatin1String(function),
+                                    QLatin1String(value), QLatin1String(unit), toReal48(m.Value));
+    QCOMPARE(raw(bytes).toHex(' '), raw(SampleRecord::fromMeasurement(m).encode()).toHex(' '));
 }
 
 void TestSampleRecord::damagedLengthBytesStayInsideTheirField() {

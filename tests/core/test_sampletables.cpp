@@ -52,6 +52,8 @@ private slots:
     void failedStoreWriteStopsTheReading();
     void failedDataFileLineStopsTheReading();
     void restartedCountStoresFromZeroAgain();
+    void collectedRecordsEqualAddedOnes_data();
+    void collectedRecordsEqualAddedOnes();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -225,6 +227,56 @@ void TestSampleTables::restartedCountStoresFromZeroAgain() {
     QCOMPARE(indexOf(store_.read(1).value()), 1);
     QCOMPARE(indexOf(tables_.graphSamples()[0]), 50);
     QCOMPARE(indexOf(tables_.recentSamples()[0]), 50);
+}
+
+void TestSampleTables::collectedRecordsEqualAddedOnes_data() {
+    QTest::addColumn<int>("earlier"); // samples of a run before the count restarts
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<int>("lookEvery"); // 0: only at the end
+    QTest::newRow("one") << 0 << 1 << 0;
+    QTest::newRow("399") << 0 << 399 << 0;
+    QTest::newRow("401: the oldest is dropped") << 0 << 401 << 0;
+    QTest::newRow("1000") << 0 << 1000 << 0;
+    QTest::newRow("1000, looked at every 37") << 0 << 1000 << 37;
+    QTest::newRow("1000, looked at every 401") << 0 << 1000 << 401;
+    QTest::newRow("30 over an earlier run: its entries stay") << 450 << 30 << 0;
+    QTest::newRow("1000 over an earlier run") << 450 << 1000 << 7;
+}
+
+void TestSampleTables::collectedRecordsEqualAddedOnes() {
+    // What a file load collects must leave every entry of both rings, beyond the count too, and
+    // the store, as adding each sample does.
+    QFETCH(int, earlier);
+    QFETCH(int, loaded);
+    QFETCH(int, lookEvery);
+    SampleStore collectedStore;
+    collectedStore.create(dir_->filePath("COLLECT.TMP"));
+    SampleTables collected;
+    SampleStorage added(tables_, store_);
+    SampleStorage collecting(collected, collectedStore);
+    for (int n = 0; n < earlier; ++n) {
+        added.store(reading(n), false, nullptr);
+        collecting.store(reading(n), false, nullptr);
+    }
+    tables_.restartCount();
+    collected.restartCount();
+    collectedStore.setBlockWrites(true);
+    for (int n = 0; n < loaded; ++n) {
+        Measurement m = reading(1000 + n);
+        if (n % 3 == 0)
+            m.ValueText = QStringLiteral("OL"); // stands at full scale in the graph
+        added.store(m, false, nullptr);
+        collecting.store(SampleRecord::fromMeasurement(m).encode(), SampleTables::graphValueOf(m));
+        if (lookEvery > 0 && n % lookEvery == 0)
+            QCOMPARE(collected.recentSamples()[0], tables_.recentSamples()[0]);
+    }
+    collectedStore.setBlockWrites(false);
+    QCOMPARE(collected.lastIndex(), tables_.lastIndex());
+    for (std::size_t k = 0; k < SampleTables::RecentCount; ++k)
+        QCOMPARE(collected.recentSamples()[k], tables_.recentSamples()[k]);
+    for (std::size_t k = 0; k < SampleTables::GraphCount; ++k)
+        QCOMPARE(collected.graphSamples()[k], tables_.graphSamples()[k]);
+    QCOMPARE(fileBytes(collectedStore.path()), fileBytes(store_.path()));
 }
 
 TORVIK_TEST_MAIN(TestSampleTables)

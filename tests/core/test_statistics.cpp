@@ -110,6 +110,7 @@ private slots:
     void runningAverageOverALongRun_data();
     void runningAverageOverALongRun();
     void forgottenFunctionRestarts();
+    void textsNotYetShownKeepTheirUnits();
 };
 
 void TestStatistics::formatsReadings_data() {
@@ -549,6 +550,25 @@ void TestStatistics::forgottenFunctionRestarts() {
     QCOMPARE(statistics.display().MaxLabel, QStringLiteral("2.000 V"));
     QCOMPARE(statistics.display().AveLabel, QStringLiteral("2.000 V"));
     QCOMPARE(statistics.averageCount(), 2);
+}
+
+void TestStatistics::textsNotYetShownKeepTheirUnits() {
+    // A file load shows the statistics once in many readings; meanwhile more functions and units
+    // come than the statistics keep texts for. Each label must still be made with the unit of
+    // the reading that set it.
+    Statistics statistics;
+    feed(statistics, QStringLiteral("DC 1 V"));
+    feed(statistics, QStringLiteral("DC 5 A"));
+    // Same function, neither a new minimum nor maximum, each in a unit of its own.
+    for (int n = 0; n < 40; ++n)
+        feed(statistics, QStringLiteral("DC 3 U%1").arg(n));
+    QCOMPARE(statistics.display().MinLabel, QStringLiteral("1.000 V"));
+    QCOMPARE(statistics.display().MaxLabel, QStringLiteral("5.000 A"));
+    QCOMPARE(statistics.display().RelDeltaLabel, QStringLiteral("3.000 U39"));
+    // A new function restarts in the unit it comes with, after many others.
+    for (int n = 0; n < 40; ++n)
+        feed(statistics, QStringLiteral("F%1 2 W%1").arg(n));
+    QCOMPARE(statistics.display().MinLabel, QStringLiteral("2.000 W39"));
 }
 
 TORVIK_TEST_MAIN(TestStatistics)
