@@ -34,13 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w.setLoadingFile(true);
     int lines = 0;
     try {
-        readDataFile(path, [&](const ReplayLine& line) {
+        readDataFileLines(path, [&](QLatin1String line) {
             // A line is at most 255 characters, so none of its fields can be longer.
-            if (line.TimeText.size() + line.FunctionCode.size() + line.ValueText.size() +
-                    line.UnitText.size() >
-                255)
+            const DataLineFields f = splitDataLine(line);
+            if (line.size() > 255 ||
+                f.TimeText.size() + f.FunctionCode.size() + f.ValueText.size() + f.UnitText.size() >
+                    255)
                 std::abort();
-            w.replayReading(line);
+            w.replayDataLine(line);
             ++lines;
         });
     } catch (const InOutError&) {
