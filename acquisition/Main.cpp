@@ -172,7 +172,7 @@ void TMainWindow::buildControls() {
     TimeButton = toolButton(287, QStringLiteral("Sample Time"));
     ComButton = toolButton(329, QStringLiteral("Interface"));
 
-    ActValueGroup = new QGroupBox(QStringLiteral("Act-Value:"), Client);
+    ActValueGroup = new ui::ReadingGroup(QStringLiteral("Act-Value:"), Client);
     ActValueGroup->setGeometry(4, 55, 308, 113);
     AktWertLabel = label(ActValueGroup, QRect(6, 20, 196, 86));
     AktWertLabel->setFont(ui::arialPixels(47));
@@ -189,7 +189,7 @@ void TMainWindow::buildControls() {
     Image4->hide();
     Image3->hide();
 
-    FunctionGroup = new QGroupBox(QStringLiteral("Function:"), Client);
+    FunctionGroup = new ui::ReadingGroup(QStringLiteral("Function:"), Client);
     FunctionGroup->setGeometry(317, 60, 97, 55);
     FunkLabel = label(FunctionGroup, QRect(4, 18, 89, 32));
     FunkLabel->setFont(ui::arialPixels(27, true));
@@ -210,12 +210,12 @@ void TMainWindow::buildControls() {
     PanelNotAck->hide();
 
     Panel5 = ui::raisedPanel(Client, QRect(4, 176, 187, 179));
-    RelDeltaGroup = new QGroupBox(QStringLiteral("Relative Delta:"), Panel5);
+    RelDeltaGroup = new ui::ReadingGroup(QStringLiteral("Relative Delta:"), Panel5);
     RelDeltaGroup->setGeometry(5, 4, 177, 58);
     RelDeltaLabel = valueLabel(RelDeltaGroup, QRect(4, 18, 169, 34), QStringLiteral("0"));
     Image5 = unitPicture(RelDeltaGroup, RelDeltaLabel);
     Image6 = unitPicture(RelDeltaGroup, RelDeltaLabel);
-    RelProGroup = new QGroupBox(QStringLiteral("Relative %:"), Panel5);
+    RelProGroup = new ui::ReadingGroup(QStringLiteral("Relative %:"), Panel5);
     RelProGroup->setGeometry(5, 66, 177, 58);
     RelProLabel = valueLabel(RelProGroup, QRect(4, 18, 169, 34), QStringLiteral("---"));
     OffsetValue = new QLineEdit(QStringLiteral("0"), Panel5);
@@ -232,7 +232,7 @@ void TMainWindow::buildControls() {
     const auto statisticsGroup = [this](const QString& title, int y, QLabel*& value,
                                         QLabel*& celsiusPicture, QLabel*& fahrenheitPicture,
                                         QToolButton*& reset, const QString& hint) {
-        auto* group = new QGroupBox(title, Client);
+        auto* group = new ui::ReadingGroup(title, Client);
         group->setGeometry(196, y, 220, 62);
         value = valueLabel(group, QRect(4, 20, 166, 36), QStringLiteral("0"));
         celsiusPicture = unitPicture(group, value);
@@ -252,6 +252,9 @@ void TMainWindow::buildControls() {
     FilePanel = statusPanel(Client, QRect(0, 375, 210, 25), Qt::AlignLeft);
     TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
+    for (QLabel* changing : {AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel, AveLabel,
+                             RelDeltaLabel, RelProLabel, TimePanel})
+        quietLabels_.add(changing);
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
                    &TMainWindow::ExitButtonClick);
