@@ -253,7 +253,7 @@ void TMainWindow::buildControls() {
     TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
     for (QLabel* changing : {AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel, AveLabel,
-                             RelDeltaLabel, RelProLabel, TimePanel})
+                             RelDeltaLabel, RelProLabel})
         quietLabels_.add(changing);
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
@@ -559,10 +559,8 @@ void TMainWindow::handOverReply(const QByteArray& line) {
         timeText_ = timeOfDayText(now);
     }
     m_.TimeText = timeText_;
-    ReplyFields fields = splitReply(QLatin1String(line.constData(), line.size()));
-    m_.FunctionCode = std::move(fields.FunctionCode);
-    m_.ValueText = std::move(fields.ValueText);
-    m_.UnitText = std::move(fields.UnitText);
+    splitReplyInto(QLatin1String(line.constData(), line.size()), m_.FunctionCode, m_.ValueText,
+                   m_.UnitText);
     // The display unit follows from the unit in ProcessReply.
     try {
         ProcessReply();

@@ -40,7 +40,7 @@ Real48 toReal48(double value) {
     // Exact in a double: at most 53 significant bits, scaled by a power of two. The default
     // rounding mode rounds ties to even.
     auto fraction =
-        static_cast<std::uint64_t>(std::nearbyint(std::ldexp(mantissa * 2 - 1, FractionBits)));
+        static_cast<std::uint64_t>(std::nearbyint((mantissa * 2 - 1) * double(FractionLimit)));
     if (fraction == FractionLimit) {
         fraction = 0;
         ++exponent;
