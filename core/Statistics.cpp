@@ -15,7 +15,7 @@ namespace {
 bool isHalfway(double number, int decimals) {
     int exponent = 0;
     const double fraction = std::frexp(std::fabs(number), &exponent);
-    auto mantissa = std::uint64_t(std::ldexp(fraction, 53));
+    auto mantissa = std::uint64_t(fraction * 0x1p53); // exact: a power of two
     exponent -= 53;
     for (int n = 0; n < decimals; ++n)
         mantissa *= 5;

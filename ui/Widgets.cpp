@@ -47,11 +47,25 @@ void ReadingGroup::paintEvent(QPaintEvent* event) {
     QStylePainter painter(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const QRect title =
-        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
-    if (!event->region().intersects(title))
+    if (!event->region().intersects(titleRect(option)))
         option.subControls &= ~QStyle::SC_GroupBoxLabel;
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
+QRect ReadingGroup::titleRect(const QStyleOptionGroupBox& option) {
+    if (option.rect != titleFor_ || option.text != titleText_ || font() != titleFont_ ||
+        style() != titleStyle_ || option.textAlignment != titleAlignment_ ||
+        option.features != titleFeatures_) {
+        titleAlignment_ = option.textAlignment;
+        titleFeatures_ = option.features;
+        title_ =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        titleFor_ = option.rect;
+        titleText_ = option.text;
+        titleFont_ = font();
+        titleStyle_ = style();
+    }
+    return title_;
 }
 
 namespace {

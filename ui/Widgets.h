@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStyleOption>
 
 class QColor;
 class QLabel;
 class QPaintEvent;
+class QStyle;
 class QPushButton;
 class QWidget;
 
@@ -38,6 +40,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where the style put the title, for the option it was asked with: finding it lays the
+    // title out as well.
+    QRect titleRect(const QStyleOptionGroupBox& option);
+
+    QRect title_;
+    QRect titleFor_;
+    QString titleText_;
+    QFont titleFont_;
+    const QStyle* titleStyle_ = nullptr;
+    Qt::Alignment titleAlignment_; // none: asked on the first paint
+    QStyleOptionFrame::FrameFeatures titleFeatures_;
 };
 
 // Every setText on a label without an accessible name asks Qt's accessibility cache for the
