@@ -253,8 +253,12 @@ void TMainWindow::buildControls() {
     TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
     for (QLabel* changing : {AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel, AveLabel,
-                             RelDeltaLabel, RelProLabel})
+                             RelDeltaLabel, RelProLabel}) {
         quietLabels_.add(changing);
+        // Placed by hand, in no layout: a fixed size spares the layout request that a new
+        // text's size hint would post to the parent on every reading.
+        changing->setFixedSize(changing->size());
+    }
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
                    &TMainWindow::ExitButtonClick);
