@@ -656,15 +656,15 @@ void TMainWindow::showReading() {
         if (!Panel2->text().isEmpty())
             Panel2->clear();
         if (m_.UnitText == CelsiusUnitText) {
-            Image4->show();
-            Image3->hide();
+            ui::setVisibleIfChanged(Image4, true);
+            ui::setVisibleIfChanged(Image3, false);
         } else if (m_.UnitText == FahrenheitUnitText) {
-            Image3->show();
-            Image4->hide();
+            ui::setVisibleIfChanged(Image3, true);
+            ui::setVisibleIfChanged(Image4, false);
         }
     } else {
-        Image4->hide();
-        Image3->hide();
+        ui::setVisibleIfChanged(Image4, false);
+        ui::setVisibleIfChanged(Image3, false);
         ui::setTextIfChanged(Panel2, m_.UnitText);
     }
     ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
@@ -826,8 +826,8 @@ void TMainWindow::showStatistics() {
     ui::setTextIfChanged(RelDeltaLabel, textBesideUnitPicture(d.RelDeltaLabel, d.RelDeltaPictures));
     ui::setTextIfChanged(RelProLabel, d.RelProLabel);
     const auto show = [](const UnitPictures& p, QLabel* celsius, QLabel* fahrenheit) {
-        celsius->setVisible(p.celsius);
-        fahrenheit->setVisible(p.fahrenheit);
+        ui::setVisibleIfChanged(celsius, p.celsius);
+        ui::setVisibleIfChanged(fahrenheit, p.fahrenheit);
     };
     show(d.MinPictures, Image8, Image7);
     show(d.MaxPictures, Image10, Image9);

@@ -190,7 +190,7 @@ QString FormatReading(double value, const QString& displayUnit) {
     QChar* out = text.data();
     out = std::copy_n(number, digits, out);
     *out++ = QLatin1Char(' ');
-    out = std::copy(prefix.begin(), prefix.end(), out);
+    out = std::copy(prefix.cbegin(), prefix.cend(), out); // begin() would copy the literal
     std::copy(displayUnit.begin(), displayUnit.end(), out);
     return text;
 }
