@@ -173,7 +173,7 @@ void TMainWindow::buildControls() {
     TimeButton = toolButton(287, QStringLiteral("Sample Time"));
     ComButton = toolButton(329, QStringLiteral("Interface"));
 
-    ActValueGroup = new QGroupBox(QStringLiteral("Act-Value:"), Client);
+    ActValueGroup = new ui::ReadingGroup(QStringLiteral("Act-Value:"), Client);
     ActValueGroup->setGeometry(4, 55, 308, 113);
     AktWertLabel = label(ActValueGroup, QRect(6, 20, 196, 86));
     AktWertLabel->setFont(ui::arialPixels(47));
@@ -190,7 +190,7 @@ void TMainWindow::buildControls() {
     Image4->hide();
     Image3->hide();
 
-    FunctionGroup = new QGroupBox(QStringLiteral("Function:"), Client);
+    FunctionGroup = new ui::ReadingGroup(QStringLiteral("Function:"), Client);
     FunctionGroup->setGeometry(317, 60, 97, 55);
     FunkLabel = label(FunctionGroup, QRect(4, 18, 89, 32));
     FunkLabel->setFont(ui::arialPixels(27, true));
@@ -211,12 +211,12 @@ void TMainWindow::buildControls() {
     PanelNotAck->hide();
 
     Panel5 = ui::raisedPanel(Client, QRect(4, 176, 187, 179));
-    RelDeltaGroup = new QGroupBox(QStringLiteral("Relative Delta:"), Panel5);
+    RelDeltaGroup = new ui::ReadingGroup(QStringLiteral("Relative Delta:"), Panel5);
     RelDeltaGroup->setGeometry(5, 4, 177, 58);
     RelDeltaLabel = valueLabel(RelDeltaGroup, QRect(4, 18, 169, 34), QStringLiteral("0"));
     Image5 = unitPicture(RelDeltaGroup, RelDeltaLabel);
     Image6 = unitPicture(RelDeltaGroup, RelDeltaLabel);
-    RelProGroup = new QGroupBox(QStringLiteral("Relative %:"), Panel5);
+    RelProGroup = new ui::ReadingGroup(QStringLiteral("Relative %:"), Panel5);
     RelProGroup->setGeometry(5, 66, 177, 58);
     RelProLabel = valueLabel(RelProGroup, QRect(4, 18, 169, 34), QStringLiteral("---"));
     OffsetValue = new QLineEdit(QStringLiteral("0"), Panel5);
@@ -233,7 +233,7 @@ void TMainWindow::buildControls() {
     const auto statisticsGroup = [this](const QString& title, int y, QLabel*& value,
                                         QLabel*& celsiusPicture, QLabel*& fahrenheitPicture,
                                         QToolButton*& reset, const QString& hint) {
-        auto* group = new QGroupBox(title, Client);
+        auto* group = new ui::ReadingGroup(title, Client);
         group->setGeometry(196, y, 220, 62);
         value = valueLabel(group, QRect(4, 20, 166, 36), QStringLiteral("0"));
         celsiusPicture = unitPicture(group, value);
@@ -253,6 +253,13 @@ void TMainWindow::buildControls() {
     FilePanel = statusPanel(Client, QRect(0, 375, 210, 25), Qt::AlignLeft);
     TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
+    for (QLabel* changing : {AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel, AveLabel,
+                             RelDeltaLabel, RelProLabel}) {
+        quietLabels_.add(changing);
+        // Placed by hand, in no layout: a fixed size spares the layout request that a new
+        // text's size hint would post to the parent on every reading.
+        changing->setFixedSize(changing->size());
+    }
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
                    &TMainWindow::ExitButtonClick);
@@ -557,10 +564,8 @@ void TMainWindow::handOverReply(const QByteArray& line) {
         timeText_ = timeOfDayText(now);
     }
     m_.TimeText = timeText_;
-    ReplyFields fields = splitReply(QLatin1String(line.constData(), line.size()));
-    m_.FunctionCode = std::move(fields.FunctionCode);
-    m_.ValueText = std::move(fields.ValueText);
-    m_.UnitText = std::move(fields.UnitText);
+    splitReplyInto(QLatin1String(line.constData(), line.size()), m_.FunctionCode, m_.ValueText,
+                   m_.UnitText);
     // The display unit follows from the unit in ProcessReply.
     try {
         ProcessReply();
@@ -711,15 +716,15 @@ void TMainWindow::showReading() {
         if (!Panel2->text().isEmpty())
             Panel2->clear();
         if (m_.UnitText == CelsiusUnitText) {
-            Image4->show();
-            Image3->hide();
+            ui::setVisibleIfChanged(Image4, true);
+            ui::setVisibleIfChanged(Image3, false);
         } else if (m_.UnitText == FahrenheitUnitText) {
-            Image3->show();
-            Image4->hide();
+            ui::setVisibleIfChanged(Image3, true);
+            ui::setVisibleIfChanged(Image4, false);
         }
     } else {
-        Image4->hide();
-        Image3->hide();
+        ui::setVisibleIfChanged(Image4, false);
+        ui::setVisibleIfChanged(Image3, false);
         ui::setTextIfChanged(Panel2, m_.UnitText);
     }
     ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
@@ -881,8 +886,8 @@ void TMainWindow::showStatistics() {
     ui::setTextIfChanged(RelDeltaLabel, textBesideUnitPicture(d.RelDeltaLabel, d.RelDeltaPictures));
     ui::setTextIfChanged(RelProLabel, d.RelProLabel);
     const auto show = [](const UnitPictures& p, QLabel* celsius, QLabel* fahrenheit) {
-        celsius->setVisible(p.celsius);
-        fahrenheit->setVisible(p.fahrenheit);
+        ui::setVisibleIfChanged(celsius, p.celsius);
+        ui::setVisibleIfChanged(fahrenheit, p.fahrenheit);
     };
     show(d.MinPictures, Image8, Image7);
     show(d.MaxPictures, Image10, Image9);

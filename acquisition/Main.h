@@ -11,6 +11,7 @@
 #include "platform/FileLocations.h"
 #include "platform/Platform.h"
 #include "ui/Views.h"
+#include "ui/Widgets.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -267,6 +268,7 @@ private:
     SampleStorage storage_{tables_, store_};
     DataFile dataFile_;
     ReadingViews views_;
+    ui::QuietReadingLabels quietLabels_;
     std::unique_ptr<QPrinter> printer_;
 
     TSetupWindow* setupWindow_ = nullptr;

@@ -118,13 +118,20 @@ int closeFile(int fd) {
 
 } // namespace
 
-QByteArray formatDataFileLine(const QString& timeText, const QString& functionCode,
-                              const QString& valueText, const QString& unitText) {
+namespace {
+
+qsizetype lineSize(const QString& timeText, const QString& functionCode, const QString& valueText,
+                   const QString& unitText) {
     const qsizetype padding = std::max<qsizetype>(0, 5 - functionCode.size());
-    QByteArray line(timeText.size() + 3 + padding + functionCode.size() + 3 + valueText.size() + 1 +
-                        unitText.size() + 2,
-                    Qt::Uninitialized);
-    char* out = putLineText(line.data(), timeText);
+    return timeText.size() + 3 + padding + functionCode.size() + 3 + valueText.size() + 1 +
+           unitText.size() + 2;
+}
+
+// Into `out`, which has room for lineSize().
+void putLine(char* out, const QString& timeText, const QString& functionCode,
+             const QString& valueText, const QString& unitText) {
+    const qsizetype padding = std::max<qsizetype>(0, 5 - functionCode.size());
+    out = putLineText(out, timeText);
     out = std::fill_n(out, 3 + padding, ' ');
     out = putLineText(out, functionCode);
     out = std::fill_n(out, 3, ' ');
@@ -133,6 +140,14 @@ QByteArray formatDataFileLine(const QString& timeText, const QString& functionCo
     out = putLineText(out, unitText);
     *out++ = '\r';
     *out = '\n';
+}
+
+} // namespace
+
+QByteArray formatDataFileLine(const QString& timeText, const QString& functionCode,
+                              const QString& valueText, const QString& unitText) {
+    QByteArray line(lineSize(timeText, functionCode, valueText, unitText), Qt::Uninitialized);
+    putLine(line.data(), timeText, functionCode, valueText, unitText);
     return line;
 }
 
@@ -161,10 +176,19 @@ void DataFile::writeLine(const Measurement& m) {
     if (!isOpen())
         return;
     raisePendingError();
-    const QByteArray line = formatDataFileLine(m.TimeText, m.FunctionCode, m.ValueText, m.UnitText);
+    // A reading's line fits on the stack; only an odd one takes the heap.
+    const qsizetype size = lineSize(m.TimeText, m.FunctionCode, m.ValueText, m.UnitText);
+    char onStack[128];
+    QByteArray onHeap;
+    char* line = onStack;
+    if (size > qsizetype(sizeof onStack)) {
+        onHeap.resize(size);
+        line = onHeap.data();
+    }
+    putLine(line, m.TimeText, m.FunctionCode, m.ValueText, m.UnitText);
     int done = 0;
-    while (done < line.size()) {
-        const int step = writeSome(fd_, line.constData() + done, int(line.size()) - done);
+    while (done < size) {
+        const int step = writeSome(fd_, line + done, int(size) - done);
         if (step <= 0) {
             const int error = step < 0 ? errno : ENOSPC;
             if (done > 0)
@@ -173,7 +197,7 @@ void DataFile::writeLine(const Measurement& m) {
         }
         done += step;
     }
-    size_ += line.size();
+    size_ += size;
     unsynced_ = true;
     if (!syncTimer_.isActive())
         syncTimer_.start();

@@ -112,6 +112,45 @@ ReplyFields splitReply(QLatin1String line) {
     return splitFields(line);
 }
 
+void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueText,
+                    QString& unitText) {
+    // Null where splitReply gives a null string, and the same text otherwise.
+    const auto put = [](QString& field, QLatin1String text, bool null) {
+        if (null) {
+            if (!field.isNull())
+                field = QString();
+        } else if (field.isNull() || field != text) {
+            field = text;
+        }
+    };
+    QLatin1String rest = line;
+    const auto take = [&rest, &put](QString& field) {
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        put(field, blank < 0 ? QLatin1String() : rest.left(blank), blank < 0);
+        if (blank >= 0)
+            rest = rest.mid(blank + 1);
+    };
+    take(functionCode);
+    take(valueText);
+    if (rest.startsWith(QLatin1Char('^'))) {
+        if (!unitText.isSharedWith(CelsiusUnitText))
+            unitText = CelsiusUnitText;
+        return;
+    }
+    const qsizetype o = rest.indexOf(QLatin1Char('o'));
+    if (o < 0) {
+        put(unitText, rest, false);
+        return;
+    }
+    // "kohm" against a kept "kOhm": equal but for the raised letter.
+    if (unitText.isNull() || unitText.size() != rest.size() || unitText[o] != QLatin1Char('O') ||
+        QStringView(unitText).left(o) != rest.left(o) ||
+        QStringView(unitText).mid(o + 1) != rest.mid(o + 1)) {
+        unitText = rest.toString();
+        unitText[o] = QLatin1Char('O');
+    }
+}
+
 QString displayUnitOf(const QString& unitText) {
     if (!unitText.isEmpty() && isPrefixLetter(unitText.front()))
         return unitText.mid(1);

@@ -19,6 +19,10 @@ QString takeFieldBeforeBlank(QString& rest);
 // begins with "^" is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once.
 ReplyFields splitReply(const QString& line);
 ReplyFields splitReply(QLatin1String line);
+// The same into the fields of the last reply: a field that came as it was keeps its string, so
+// that a reading like the one before costs no allocation.
+void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueText,
+                    QString& unitText);
 
 // The unit without its prefix letter ("u", "m", "k" or "M").
 QString displayUnitOf(const QString& unitText);

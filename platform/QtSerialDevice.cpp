@@ -155,7 +155,7 @@ public:
         connect(&serial, &QSerialPort::readyRead, this, [this] {
             if (eventMask & EventRxChar)
                 events |= EventRxChar;
-            scheduleNotify();
+            notifyFromNotifier();
         });
         connect(&serial, &QSerialPort::bytesWritten, this, [this] {
             if (transmitThreshold >= 0 && serial.bytesToWrite() < transmitThreshold) {
@@ -272,6 +272,38 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Arrivals are handed on from QSerialPort's own notifier, not through a posted event: at
+    // 1200 baud each character comes on its own, and a posted event each would double the
+    // wake-ups of a reading. QSerialPort does not report what arrives while its readyRead is
+    // still running (a modal box in the handler), so that is handed on afterwards from the event
+    // loop, as a notification arriving then would be.
+    void notifyFromNotifier() {
+        if (!target || notifyQueued || delivering)
+            return scheduleNotify(); // nothing to hand on now, or not from here
+        const qint64 before = serial.bytesAvailable();
+        delivering = true;
+        readWhileDelivering = 0;
+        deliverNotify();
+        delivering = false;
+        if (retired || lost || !serial.isOpen())
+            return;
+        const qint64 waiting = serial.bytesAvailable();
+        if (waiting > 0 && waiting + readWhileDelivering > before) {
+            if (eventMask & EventRxChar)
+                events |= EventRxChar;
+            scheduleNotify();
+        }
+    }
+
+    // Closed while its handler runs: QSerialPort is still inside its notifier, so the object
+    // stays until that has returned.
+    void retire() {
+        retired = true;
+        target = nullptr;
+        serial.disconnect(this);
+        serial.close();
+    }
+
     QSerialPort serial;
     const QString path;
     const QString canonicalPath;
@@ -289,6 +321,9 @@ public:
     QPointer<QObject> target;
     qint16 receiveThreshold = -1;
     qint16 transmitThreshold = -1;
+    bool delivering = false;
+    bool retired = false;
+    qint64 readWhileDelivering = 0;
 
 private:
     bool configure() {
@@ -551,6 +586,8 @@ qint16 QtSerialDevice::readComm(qint16 id, char* buffer, quint16 count) {
     const qint64 n = p->serial.read(buffer, std::min<quint16>(count, 0x7FFF));
     if (n < 0)
         return -1;
+    if (p->delivering)
+        p->readWhileDelivering += n;
     // Adapters that cannot do fewer than 8 data bits hand the stop bit over as the top bit.
     if (p->dataMask != static_cast<char>(0xFF)) {
         for (qint64 i = 0; i < n; ++i)
@@ -591,9 +628,16 @@ qint16 QtSerialDevice::getCommError(qint16 id, TComStat& stat) {
 }
 
 qint16 QtSerialDevice::closeComm(qint16 id) {
+    retired_.erase(std::remove_if(retired_.begin(), retired_.end(),
+                                  [](const std::unique_ptr<Port>& p) { return !p->delivering; }),
+                   retired_.end());
     const auto it = ports_.find(id);
     if (it == ports_.end())
         return -1;
+    if (it->second->delivering) {
+        it->second->retire();
+        retired_.push_back(std::move(it->second));
+    }
     ports_.erase(it);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 // The name under /dev/serial/by-id (or `linkFolder`) that links to `location`, which survives
 // a replug that gives the adapter another ttyUSB number; `location` itself where there is none.
@@ -53,5 +54,7 @@ private:
     QString iniPath_;
     QString defaultsIniPath_;
     std::map<qint16, std::unique_ptr<Port>> ports_;
+    // Closed from inside their own notification; freed at a later close or with the device.
+    std::vector<std::unique_ptr<Port>> retired_;
     QString lastOpenFailureDetail_;
 };

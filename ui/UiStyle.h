@@ -20,4 +20,12 @@ inline void setTextIfChanged(QLabel* label, const QString& text) {
         label->setText(text);
 }
 
+// Showing a shown picture or hiding a hidden one still costs a pass through QWidget's checks;
+// the pictures beside the readings are asked on every reading. Only for widgets shown or hidden
+// explicitly before, as these are from the start.
+inline void setVisibleIfChanged(QWidget* widget, bool visible) {
+    if (widget->isHidden() == visible)
+        widget->setVisible(visible);
+}
+
 } // namespace ui

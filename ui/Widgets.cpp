@@ -1,7 +1,11 @@
 #include "ui/Widgets.h"
 
+#include <QLabel>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 namespace ui {
 
@@ -35,6 +39,61 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
+}
+
+ReadingGroup::ReadingGroup(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+void ReadingGroup::paintEvent(QPaintEvent* event) {
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    if (!event->region().intersects(titleRect(option)))
+        option.subControls &= ~QStyle::SC_GroupBoxLabel;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
+QRect ReadingGroup::titleRect(const QStyleOptionGroupBox& option) {
+    if (option.rect != titleFor_ || option.text != titleText_ || font() != titleFont_ ||
+        style() != titleStyle_ || option.textAlignment != titleAlignment_ ||
+        option.features != titleFeatures_) {
+        titleAlignment_ = option.textAlignment;
+        titleFeatures_ = option.features;
+        title_ =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        titleFor_ = option.rect;
+        titleText_ = option.text;
+        titleFont_ = font();
+        titleStyle_ = style();
+    }
+    return title_;
+}
+
+namespace {
+
+// Never spoken: it is there only while nothing speaks.
+const QString quietName = QStringLiteral(" ");
+
+} // namespace
+
+QuietReadingLabels::QuietReadingLabels() {
+    QAccessible::installActivationObserver(this);
+}
+
+QuietReadingLabels::~QuietReadingLabels() {
+    QAccessible::removeActivationObserver(this);
+}
+
+void QuietReadingLabels::add(QLabel* label) {
+    labels_ << label;
+    if (!QAccessible::isActive())
+        label->setAccessibleName(quietName);
+}
+
+void QuietReadingLabels::accessibilityActiveChanged(bool active) {
+    for (const QPointer<QLabel>& label : labels_) {
+        if (label && (label->accessibleName() == quietName) != !active)
+            label->setAccessibleName(active ? QString() : quietName);
+    }
 }
 
 } // namespace ui

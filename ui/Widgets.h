@@ -2,11 +2,19 @@
 
 #include "ui/Pictures.h"
 
+#include <QAccessible>
 #include <QFrame>
+#include <QGroupBox>
+#include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStyleOption>
 
 class QColor;
+class QLabel;
+class QPaintEvent;
+class QStyle;
 class QPushButton;
 class QWidget;
 
@@ -21,5 +29,49 @@ QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape);
 QPushButton* pictureButton(QWidget* parent, const QRect& geometry, Pictures::Picture picture,
                            const QString& hint);
 void setTextColour(QWidget* widget, const QColor& colour);
+
+// A group box around readings that change many times a second. The label whose text changes
+// leaves a small dirty area that the box beneath repaints; the box's title is laid out and
+// shaped on every such repaint although it lies outside the area and is clipped away. This one
+// leaves the title out when the area does not reach it, so the pixels stay the same.
+class ReadingGroup : public QGroupBox {
+public:
+    explicit ReadingGroup(const QString& title, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where the style put the title, for the option it was asked with: finding it lays the
+    // title out as well.
+    QRect titleRect(const QStyleOptionGroupBox& option);
+
+    QRect title_;
+    QRect titleFor_;
+    QString titleText_;
+    QFont titleFont_;
+    const QStyle* titleStyle_ = nullptr;
+    Qt::Alignment titleAlignment_; // none: asked on the first paint
+    QStyleOptionFrame::FrameFeatures titleFeatures_;
+};
+
+// Every setText on a label without an accessible name asks Qt's accessibility cache for the
+// label's interface to report the new name, whether or not an assistive technology listens;
+// for the labels that a reading changes that is a large part of showing it. While none
+// listens, these labels carry a placeholder name, so that Qt skips the report; when one starts
+// listening, the names are cleared again and the labels speak their texts as before.
+class QuietReadingLabels : public QAccessible::ActivationObserver {
+public:
+    QuietReadingLabels();
+    ~QuietReadingLabels() override;
+    QuietReadingLabels(const QuietReadingLabels&) = delete;
+    QuietReadingLabels& operator=(const QuietReadingLabels&) = delete;
+
+    void add(QLabel* label);
+    void accessibilityActiveChanged(bool active) override;
+
+private:
+    QList<QPointer<QLabel>> labels_;
+};
 
 } // namespace ui

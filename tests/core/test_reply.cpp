@@ -14,6 +14,8 @@ private slots:
     void processesReplyLines();
     void splitsLinesWithMissingFields_data();
     void splitsLinesWithMissingFields();
+    void splitsIntoTheLastReplysFields_data() { splitsLinesWithMissingFields_data(); }
+    void splitsIntoTheLastReplysFields();
     void readsOnlyWholeNumbers_data();
     void readsOnlyWholeNumbers();
     void readsLoadedNumbersAsTheFullConversion_data();
@@ -164,6 +166,26 @@ void TestReply::splitsLinesWithMissingFields() {
     QTEST(fields.FunctionCode, "function");
     QTEST(fields.ValueText, "value");
     QTEST(fields.UnitText, "unit");
+}
+
+// Whatever the fields held before, they end as a fresh split gives them, down to null or empty.
+void TestReply::splitsIntoTheLastReplysFields() {
+    QFETCH(QString, line);
+    const QByteArray latin1 = line.toLatin1();
+    const QLatin1String view(latin1.constData(), latin1.size());
+    const ReplyFields expected = splitReply(view);
+    const auto same = [](const QString& got, const QString& want) {
+        return got == want && got.isNull() == want.isNull();
+    };
+    for (const char* before : {"", "OL", "DC 1.234 V", "RES 1.205 kohm", "RES 1.205 kOhm",
+                               "TEMP 22.8 ^C", "DC  ", "FR 50.00 kohmo"}) {
+        QString function, value, unit;
+        splitReplyInto(QLatin1String(before), function, value, unit);
+        splitReplyInto(view, function, value, unit);
+        QVERIFY2(same(function, expected.FunctionCode) && same(value, expected.ValueText) &&
+                     same(unit, expected.UnitText),
+                 before);
+    }
 }
 
 void TestReply::readsOnlyWholeNumbers_data() {

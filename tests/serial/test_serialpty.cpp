@@ -116,6 +116,10 @@ struct Bench {
     }
 };
 
+void deepestOf(Bench& bench) {
+    bench.deepest = std::max(bench.deepest, ++bench.depth);
+}
+
 QString openMessage(TSerComm& port) {
     try {
         port.Open();
@@ -269,6 +273,69 @@ private slots:
         QCOMPARE(openMessage(second), QString("Device already open."));
         QVERIFY(!second.Opened());
         QVERIFY(bench.port.Opened());
+    }
+
+    // Arrivals are handed on from inside the port's own notifier: a handler that closes its
+    // port there, and opens it again, gets what the meter sends next on the new port.
+    void handlerClosesAndReopensItsPortOnArrival() {
+        Pty meter;
+        QVERIFY(meter.valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter.slave()));
+        QCOMPARE(openMessage(bench.port), QString());
+        int reopened = 0;
+        bench.port.setOnNotify([&](TSerComm& sender, quint16) {
+            char buffer[20] = {};
+            const qint16 n = sender.Read(buffer, 20);
+            if (n > 0)
+                bench.received.append(buffer, n);
+            if (bench.received == "X") {
+                sender.Close();
+                sender.Open();
+                ++reopened;
+            }
+        });
+
+        meter.send("X");
+        QTRY_COMPARE_WITH_TIMEOUT(reopened, 1, 5000);
+        QVERIFY(bench.port.Opened());
+        QVERIFY(bench.device.isAttached(bench.port.CommId()));
+        meter.send("DC 1.234 V\r");
+        QTRY_COMPARE_WITH_TIMEOUT(bench.received, QByteArray("XDC 1.234 V\r"), 5000);
+        bench.port.Close();
+        QVERIFY(!bench.port.Opened());
+    }
+
+    // A box inside the handler runs an event loop of its own while QSerialPort is still inside
+    // its notifier: what arrives meanwhile is handed on afterwards, none of it is lost and the
+    // handler is never entered twice.
+    void arrivalsDuringABoxInTheHandlerAreHandedOnAfter() {
+        Pty meter;
+        QVERIFY(meter.valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter.slave()));
+        QCOMPARE(openMessage(bench.port), QString());
+        bool boxShown = false;
+        bench.port.setOnNotify([&](TSerComm& sender, quint16) {
+            deepestOf(bench);
+            if (!boxShown) {
+                boxShown = true;
+                meter.send("DC 1.234 V\r");
+                // The box: its own loop, until the rest of the reply waits in the port.
+                TComStat stat;
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    (bench.device.getCommError(sender.CommId(), stat), stat.cbInQue >= 11), 5000);
+            }
+            char buffer[20] = {};
+            const qint16 n = sender.Read(buffer, 20);
+            if (n > 0)
+                bench.received.append(buffer, n);
+            --bench.depth;
+        });
+
+        meter.send("M");
+        QTRY_COMPARE_WITH_TIMEOUT(bench.received, QByteArray("MDC 1.234 V\r"), 5000);
+        QCOMPARE(bench.deepest, 1);
     }
 
     // Unplugging: the layer closes the device at once instead of spinning on its errors, the

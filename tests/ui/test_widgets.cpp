@@ -1,0 +1,76 @@
+#include "ui/Widgets.h"
+
+#include "support/TestMain.h"
+
+#include <QAccessibleInterface>
+#include <QLabel>
+
+namespace {
+
+// The pixels a repaint of `region` leaves, over a white ground.
+QImage repainted(QWidget& box, const QRegion& region) {
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    box.render(&image, QPoint(), region, QWidget::DrawChildren);
+    return image;
+}
+
+QString spokenName(QLabel& label) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&label);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A reading group box repaints exactly as a plain one, whether or not the area reaches the
+    // title it leaves out.
+    void readingGroupRepaintsAsAPlainGroupBox_data() {
+        QTest::addColumn<QRegion>("region");
+        QTest::newRow("below the title") << QRegion(10, 24, 120, 30);
+        QTest::newRow("over the title's first letters") << QRegion(6, 0, 12, 12);
+        QTest::newRow("two areas, one on the title")
+            << QRegion(10, 30, 60, 20) + QRegion(30, 2, 20, 8);
+        QTest::newRow("the whole box") << QRegion(0, 0, 177, 58);
+    }
+
+    void readingGroupRepaintsAsAPlainGroupBox() {
+        QFETCH(QRegion, region);
+        QGroupBox plain(QStringLiteral("Relative Delta:"));
+        ui::ReadingGroup reading(QStringLiteral("Relative Delta:"));
+        for (QGroupBox* box : {&plain, static_cast<QGroupBox*>(&reading)})
+            box->setGeometry(0, 0, 177, 58);
+        QCOMPARE(repainted(reading, region), repainted(plain, region));
+        // Asked again with the place of the title kept from before.
+        QCOMPARE(repainted(reading, region), repainted(plain, region));
+        reading.setTitle(QStringLiteral("Min-Value:"));
+        plain.setTitle(QStringLiteral("Min-Value:"));
+        QCOMPARE(repainted(reading, region), repainted(plain, region));
+    }
+
+    // Quiet only while nothing listens: once an assistive technology starts, the labels speak
+    // their texts, also the texts set afterwards.
+    void readingLabelsSpeakTheirTextsOnceListenedTo() {
+        QLabel label(QStringLiteral("1.234 V"));
+        ui::QuietReadingLabels quiet;
+        quiet.add(&label);
+        QVERIFY(!QAccessible::isActive());
+        label.setText(QStringLiteral("1.235 V"));
+        QCOMPARE(label.text(), QStringLiteral("1.235 V"));
+
+        quiet.accessibilityActiveChanged(true);
+        QCOMPARE(spokenName(label), QStringLiteral("1.235 V"));
+        label.setText(QStringLiteral("OL"));
+        QCOMPARE(spokenName(label), QStringLiteral("OL"));
+
+        quiet.accessibilityActiveChanged(false);
+        quiet.accessibilityActiveChanged(true);
+        QCOMPARE(spokenName(label), QStringLiteral("OL"));
+    }
+};
+
+TORVIK_TEST_MAIN(TestWidgets)
+#include "test_widgets.moc"
