@@ -55,8 +55,13 @@ struct Instrument {
         QCoreApplication::processEvents();
     }
 
-    // Each input starts from sample 0, so DATA.TMP stays the size of the longest input.
-    void restart() { window.ResetForReplay(); }
+    // Each input starts from sample 0, so DATA.TMP stays the size of the longest input, and with
+    // the fakes' records emptied, so that they do not grow with the run.
+    void restart() {
+        window.ResetForReplay();
+        rig.serial.clearCalls();
+        rig.dialogs.clear();
+    }
 
     // The paint events of what the input changed.
     void paint() { QCoreApplication::processEvents(); }

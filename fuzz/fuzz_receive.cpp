@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MainWindowRig& rig = in.rig;
     TMainWindow& w = in.window;
     in.restart();
-    rig.dialogs.clear();
 
     std::size_t i = 0;
     while (i < size) {
