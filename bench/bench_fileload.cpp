@@ -15,9 +15,7 @@
 #include "graph/Graph.h"
 #include "graph/Load.h"
 #include "list/List.h"
-#include "platform/fakes/FakeDialogs.h"
-#include "platform/fakes/FakeSerialDevice.h"
-#include "platform/fakes/FakeServices.h"
+#include "tests/support/MainWindowRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,14 +71,10 @@ QString writeDataFile(const QString& path, long lines) {
 // last load and the peak memory.
 int loadChild(int argc, char** argv, const QString& path, int loads) {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    FakeClock clock;
-    FakeBeeper beeper;
-    FakeHelp help;
-    FakeSerialDevice serial;
-    Platform platform{dialogs, clock, beeper, help, serial};
-    TMainWindow main(platform, dir.path());
+    FakePlatformRig fakes; // the services outside the process and a program folder
+    QTemporaryDir& dir = fakes.dir;
+    FakeDialogs& dialogs = fakes.dialogs;
+    TMainWindow main(fakes.platform, dir.path());
     main.TimerSample->stop();
     TListWindow list(main.sampleTables(), main.sampleStore(), dialogs);
     GraphSources sources{main.measurement(), main.sampleTables(), main.sampleStore(), dialogs};

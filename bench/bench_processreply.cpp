@@ -8,9 +8,7 @@
 #include "BenchSupport.h"
 
 #include "acquisition/Main.h"
-#include "platform/fakes/FakeDialogs.h"
-#include "platform/fakes/FakeSerialDevice.h"
-#include "platform/fakes/FakeServices.h"
+#include "tests/support/MainWindowRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,14 +52,11 @@ std::vector<QByteArray> replyLines() {
 // The program's path: prints the seconds per reply and the peak memory.
 int programChild(int argc, char** argv, long replies) {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    FakeClock clock;
-    FakeBeeper beeper;
-    FakeHelp help;
-    FakeSerialDevice serial;
-    Platform platform{dialogs, clock, beeper, help, serial};
-    TMainWindow window(platform, dir.path());
+    FakePlatformRig fakes; // the services outside the process and a program folder
+    QTemporaryDir& dir = fakes.dir;
+    FakeDialogs& dialogs = fakes.dialogs;
+    FakeClock& clock = fakes.clock;
+    TMainWindow window(fakes.platform, dir.path());
     window.TimerSample->stop();
     dialogs.chooseFile(dir.filePath("bench.dat"));
     window.Name_MClick();
