@@ -1,7 +1,4 @@
-#include "graph/FileLoad.h"
-#include "graph/Graph.h"
-#include "graph/Load.h"
-#include "support/MainWindowRig.h"
+#include "support/FileLoadRig.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -26,34 +23,12 @@ private slots:
 
 namespace {
 
-struct Rig : MainWindowRig {
-    std::unique_ptr<TGraphWindow> graph;
-    TLoadWindow note;
-    std::unique_ptr<FileLoad> load;
+struct Rig : FileLoadRig {
     QStringList listCalls;
 
-    Rig() : MainWindowRig("[DEFAULT]\nComPort=1\n") {
-        TMainWindow& w = start();
-        GraphSources sources{w.measurement(), w.sampleTables(), w.sampleStore(), dialogs};
-        sources.loadingFile = [&w] { return w.loadingFile(); };
-        graph = std::make_unique<TGraphWindow>(sources);
-        load = std::make_unique<FileLoad>(w, *graph, note, dialogs);
+    Rig() {
         load->listToFirstManual = [this] { listCalls << "manual"; };
         load->listRestart = [this] { listCalls << "restart"; };
-    }
-
-    // The graph runs after every reading, as in the program.
-    void wireGraph(std::function<void()> update = {}) {
-        ReadingViews views;
-        views.graph = {graph.get(), update ? update : [this] { graph->UpdateGraph(); }};
-        window->setViews(views);
-    }
-
-    QString writeFile(const QByteArray& text) {
-        QFile f(dir.filePath("in.dat"));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return f.fileName();
     }
 };
 

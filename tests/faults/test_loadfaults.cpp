@@ -1,7 +1,4 @@
-#include "graph/FileLoad.h"
-#include "graph/Graph.h"
-#include "graph/Load.h"
-#include "support/MainWindowRig.h"
+#include "support/FileLoadRig.h"
 
 #include "support/TestMain.h"
 
@@ -23,32 +20,8 @@ private slots:
 
 namespace {
 
-struct Rig : MainWindowRig {
-    std::unique_ptr<TGraphWindow> graph;
-    TLoadWindow note;
-    std::unique_ptr<FileLoad> load;
-
-    Rig() : MainWindowRig("[DEFAULT]\nComPort=1\n") {
-        TMainWindow& w = start();
-        GraphSources sources{w.measurement(), w.sampleTables(), w.sampleStore(), dialogs};
-        sources.loadingFile = [&w] { return w.loadingFile(); };
-        graph = std::make_unique<TGraphWindow>(sources);
-        load = std::make_unique<FileLoad>(w, *graph, note, dialogs);
-        ReadingViews views;
-        views.graph = {graph.get(), [this] { graph->UpdateGraph(); }};
-        w.setViews(views);
-    }
-
-    void loadFile(const QString& path) {
-        dialogs.chooseFile(path);
-        load->run();
-    }
-    QString writeFile(const QByteArray& text) {
-        QFile f(dir.filePath("in.dat"));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return f.fileName();
-    }
+struct Rig : FileLoadRig {
+    Rig() { wireGraph(); }
 };
 
 QByteArray line(int n) {
