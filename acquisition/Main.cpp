@@ -41,19 +41,6 @@ namespace {
 const QString SettingsSection = QStringLiteral("DEFAULT");
 const QString HelpFile = QStringLiteral("TORVIK.html");
 
-// "hh:mm:ss", as QTime::toString gives it; empty for an invalid time.
-QString timeOfDayText(const QTime& time) {
-    if (!time.isValid())
-        return QString();
-    const int fields[] = {time.hour(), time.minute(), time.second()};
-    QString text(8, QLatin1Char(':'));
-    for (int n = 0; n < 3; ++n) {
-        text[3 * n] = QLatin1Char(char('0' + fields[n] / 10));
-        text[3 * n + 1] = QLatin1Char(char('0' + fields[n] % 10));
-    }
-    return text;
-}
-
 QLabel* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
     auto* l = new QLabel(text, parent);
     // What the meter sends is shown as it came, never read as markup; it also spares the guess
@@ -93,8 +80,9 @@ TMainWindow::TMainWindow(Platform& platform, const QString& programDir, QWidget*
 
 TMainWindow::TMainWindow(Platform& platform, FileLocations files, QWidget* parent)
     : QMainWindow(parent), platform_(platform), files_(std::move(files)), SerComm(platform.serial),
-      link_(SerComm), cycle_(link_, *this, platform.clock,
-                             [this](const QByteArray& line) { handOverReply(line); }) {
+      link_(SerComm),
+      cycle_(link_, *this, platform.clock, [this](const QByteArray& line) { handOverReply(line); }),
+      pipeline_(platform.clock) {
     setWindowTitle(QStringLiteral("Zorvan"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -388,9 +376,6 @@ void TMainWindow::FormCreate() {
     cycle_.setSampleTicks(2);
     PortNumber = -1;
     cycle_.start();
-    m_ = Measurement();
-    Replaying = false;
-    LoadingFile = false;
     // Every number is written and read with a decimal point, whatever the user's locale.
     QLocale::setDefault(QLocale::c());
     showTimePanel();
@@ -398,7 +383,7 @@ void TMainWindow::FormCreate() {
     IniPath = files_.iniPath;
     const IniFile settings(IniPath, files_.defaultsIniPath);
     PortNumber = settings.readInteger(SettingsSection, QStringLiteral("ComPort"), -1);
-    Celsius = settings.readInteger(SettingsSection, QStringLiteral("Celsius"), 1) != 0;
+    pipeline_.setCelsius(settings.readInteger(SettingsSection, QStringLiteral("Celsius"), 1) != 0);
 
     openConfiguredPort();
     createSampleStore();
@@ -431,7 +416,7 @@ void TMainWindow::createSampleStore() {
     for (;;) {
         try {
             makeFolderFor(sampleStorePath());
-            store_.create(sampleStorePath());
+            pipeline_.store().create(sampleStorePath());
             return;
         } catch (const InOutError&) {
             // Declining goes on without a store: readings are still shown, counted, kept in
@@ -447,11 +432,11 @@ void TMainWindow::createSampleStore() {
 
 void TMainWindow::FormCloseQuery(bool& CanClose) {
     CanClose = true;
-    if (Recording &&
+    if (pipeline_.recording() &&
         platform_.dialogs.message(QStringLiteral("Write in File! - Quit ?"), MessageIcon::Warning,
                                   MessageButtons::YesNo) == MessageResult::No)
         CanClose = false;
-    if (CanClose && dataFile_.isOpen())
+    if (CanClose && pipeline_.dataFile().isOpen())
         closeDataFile();
     if (views_.graph.isVisible())
         views_.graph.window->hide();
@@ -466,10 +451,10 @@ void TMainWindow::shutDown() {
         return;
     shutDown_ = true;
     TimerSample->stop();
-    if (dataFile_.isOpen())
+    if (pipeline_.dataFile().isOpen())
         closeDataFile();
     SerComm.Close();
-    store_.close();
+    pipeline_.store().close();
     platform_.help.quit(HelpFile);
 }
 
@@ -556,186 +541,86 @@ void TMainWindow::SerCommNotify(TSerComm&, quint16) {
 }
 
 void TMainWindow::handOverReply(const QByteArray& line) {
-    // The text changes once a second; readings come faster at the shortest sample time.
-    const QTime now = platform_.clock.timeOfDay();
-    const int second = now.isValid() ? now.msecsSinceStartOfDay() / 1000 : -1;
-    if (second != timeTextSecond_ || second < 0) {
-        timeTextSecond_ = second;
-        timeText_ = timeOfDayText(now);
-    }
-    m_.TimeText = timeText_;
-    splitReplyInto(QLatin1String(line.constData(), line.size()), m_.FunctionCode, m_.ValueText,
-                   m_.UnitText);
-    // The display unit follows from the unit in ProcessReply.
-    try {
-        ProcessReply();
-    } catch (const InOutError& e) {
-        reportStorageError(e.message());
-    }
+    const ReadingOutcome outcome =
+        pipeline_.takeReply(QLatin1String(line.constData(), line.size()));
+    if (!outcome.processed)
+        reportStorageError(outcome.storageError);
+    ProcessReply(outcome);
 }
 
-void TMainWindow::ProcessReply() {
-    // The caller has set all four texts.
-    loadedLineLength_ = -1;
-    deriveReading(m_, Celsius, Replaying);
-    // A reading converted to Fahrenheit has a new unit, and the statistics must say so.
-    DisplayUnit = displayUnitOf(m_.UnitText);
-    if (tables_.lastIndex() < 0)
-        runDate_ = runStartDate(platform_.clock.today(), platform_.clock.timeOfDay(), m_.TimeText);
-    storage_.store(m_, Recording, &dataFile_);
-    applyTemperatureRange(m_);
-    stats_.step(m_, DisplayUnit);
-    if (LoadingFile) {
-        // Shown once per pass of the event loop by showLoadedSamples, not once per line; the
-        // pictures follow the sequence of readings, so their state is kept line by line.
-        showTemperaturePictures(loadedPictures_, m_);
-    } else {
+void TMainWindow::ProcessReply(const ReadingOutcome& outcome) {
+    if (!outcome.processed)
+        return;
+    // While a file loads, shown once per pass of the event loop by showLoadedSamples.
+    if (!pipeline_.loading()) {
         showStatistics();
         showReading();
     }
     refreshViews();
 }
 
+void TMainWindow::replayReading(const ReplayLine& line) {
+    replayed(pipeline_.takeReplayLine(line));
+}
+
+void TMainWindow::replayReading(ReplayLine&& line) {
+    replayed(pipeline_.takeReplayLine(line));
+}
+
+void TMainWindow::replayDataLine(QLatin1String line) {
+    replayed(pipeline_.takeDataLine(line));
+}
+
+void TMainWindow::replayed(const ReadingOutcome& outcome) {
+    // File Load ends on the first sample that cannot be stored, and says why.
+    if (!outcome.processed)
+        throw InOutError(outcome.storageError);
+    ProcessReply(outcome);
+}
+
+void TMainWindow::ResetForReplay() {
+    pipeline_.resetForReplay();
+}
+
 void TMainWindow::setLoadingFile(bool loading) {
-    takeLoadedLineTexts();
-    if (loading && !LoadingFile)
-        loadedPictures_ = {!Image4->isHidden(), !Image3->isHidden()};
-    if (!loading && LoadingFile)
+    if (!loading && pipeline_.loading())
         showLoadedSamples();
-    LoadingFile = loading;
-    // The store is read back only after the load.
-    if (store_.isOpen())
-        store_.setBlockWrites(loading);
+    pipeline_.setLoading(loading);
 }
 
 void TMainWindow::showLoadedSamples() {
-    if (!LoadingFile)
+    if (!pipeline_.loading())
         return;
-    takeLoadedLineTexts();
+    pipeline_.settleLoadedTexts();
     showStatistics();
-    ui::setTextIfChanged(AktWertLabel, m_.ValueText);
-    if (m_.FunctionCode == QLatin1String("TEMP")) {
-        if (!Panel2->text().isEmpty())
-            Panel2->clear();
-    } else {
-        ui::setTextIfChanged(Panel2, m_.UnitText);
-    }
-    Image4->setVisible(loadedPictures_.celsius);
-    Image3->setVisible(loadedPictures_.fahrenheit);
-    ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
+    showReading();
     // The list takes its page from the newest count alone, so one look per pass shows what one
     // per line would.
     if (views_.list.isVisible() && views_.list.update)
         views_.list.update();
 }
 
-void TMainWindow::ResetForReplay() {
-    m_.FullScale = -1;
-    m_.PrefixFactor = 1.0;
-    stats_.resetForReplay();
-    tables_.restartCount();
-}
-
-void TMainWindow::replayReading(const ReplayLine& line) {
-    replayReading(ReplayLine(line));
-}
-
-void TMainWindow::replayReading(ReplayLine&& line) {
-    m_.TimeText = std::move(line.TimeText);
-    m_.FunctionCode = std::move(line.FunctionCode);
-    m_.ValueText = std::move(line.ValueText);
-    m_.UnitText = std::move(line.UnitText);
-    Replaying = true;
-    try {
-        ProcessReply();
-    } catch (...) {
-        Replaying = false;
-        throw;
-    }
-    Replaying = false;
-}
-
-void TMainWindow::replayDataLine(QLatin1String line) {
-    if (!LoadingFile || Recording) {
-        replayReading(splitReplayLine(line));
-        return;
-    }
-    // ProcessReply's steps for a replayed line, on the line's bytes: the record is encoded from
-    // them, the statistics take the numbers, and the function and unit texts are shared by the
-    // lines that repeat them.
-    const DataLineFields f = splitDataLine(line);
-    const QString& function = loadedTexts_.function(f.FunctionCode);
-    const LoadedTexts::Unit& unit = loadedTexts_.unit(f.UnitText);
-    // The graph follows the unit line by line.
-    if (m_.UnitText.constData() != unit.text.constData())
-        m_.UnitText = unit.text;
-    std::copy_n(line.data(), line.size(), loadedLine_.begin());
-    loadedLineLength_ = int(line.size());
-
-    const bool overload = f.ValueText == QLatin1String("OL");
-    const bool temperature = f.FunctionCode == QLatin1String("TEMP");
-    m_.FullScale = fullScaleFor(f.FunctionCode, f.ValueText, f.UnitText, m_.FullScale);
-    m_.PrefixFactor = unit.prefixFactor;
-    double value = 0;
-    if (!parseReal(f.ValueText, value))
-        value = 0;
-    m_.Value = value * m_.PrefixFactor;
-    if (tables_.lastIndex() < 0) {
-        takeLoadedLineTexts();
-        runDate_ = runStartDate(platform_.clock.today(), platform_.clock.timeOfDay(), m_.TimeText);
-    }
-    // The record holds the value as the 6-byte real reads it back, and so does the graph's entry.
-    const Real48 real = toReal48(m_.Value);
-    const double graphValue =
-        overload ? roundedToReal48(m_.PrefixFactor * m_.FullScale) : fromReal48(real);
-    storage_.store(
-        SampleRecord::encodeReading(f.TimeText, f.FunctionCode, f.ValueText, f.UnitText, real),
-        graphValue);
-    if (temperature)
-        m_.FullScale = temperatureFullScale(m_.Value, m_.FullScale);
-    const PictureChange pictures = temperature ? unit.temperaturePictures : PictureChange::HideBoth;
-    stats_.step(function, m_.Value, overload, unit.displayUnit, pictures);
-    applyPictureChange(loadedPictures_, pictures);
-    refreshViews();
-}
-
-void TMainWindow::takeLoadedLineTexts() {
-    if (loadedLineLength_ < 0)
-        return;
-    const DataLineFields f = splitDataLine(QLatin1String(loadedLine_.data(), loadedLineLength_));
-    m_.TimeText = f.TimeText.toString();
-    m_.ValueText = f.ValueText.toString();
-    m_.FunctionCode = loadedTexts_.function(f.FunctionCode);
-    DisplayUnit = loadedTexts_.unit(f.UnitText).displayUnit;
-    loadedLineLength_ = -1;
-}
-
 void TMainWindow::showReading() {
-    ui::setTextIfChanged(AktWertLabel, m_.ValueText);
-    if (m_.FunctionCode == QLatin1String("TEMP")) {
+    const Measurement& m = pipeline_.measurement();
+    ui::setTextIfChanged(AktWertLabel, m.ValueText);
+    if (m.FunctionCode == QLatin1String("TEMP")) {
         if (!Panel2->text().isEmpty())
             Panel2->clear();
-        if (m_.UnitText == CelsiusUnitText) {
-            ui::setVisibleIfChanged(Image4, true);
-            ui::setVisibleIfChanged(Image3, false);
-        } else if (m_.UnitText == FahrenheitUnitText) {
-            ui::setVisibleIfChanged(Image3, true);
-            ui::setVisibleIfChanged(Image4, false);
-        }
     } else {
-        ui::setVisibleIfChanged(Image4, false);
-        ui::setVisibleIfChanged(Image3, false);
-        ui::setTextIfChanged(Panel2, m_.UnitText);
+        ui::setTextIfChanged(Panel2, m.UnitText);
     }
-    ui::setTextIfChanged(FunkLabel, m_.FunctionCode);
+    const UnitPictures& pictures = pipeline_.readingPictures();
+    ui::setVisibleIfChanged(Image4, pictures.celsius);
+    ui::setVisibleIfChanged(Image3, pictures.fahrenheit);
+    ui::setTextIfChanged(FunkLabel, m.FunctionCode);
 }
 
 void TMainWindow::refreshViews() {
-    if (views_.digital.isVisible() && !LoadingFile && views_.digital.update)
+    if (views_.digital.isVisible() && !pipeline_.loading() && views_.digital.update)
         views_.digital.update();
-    if (views_.analog.isVisible() && !LoadingFile && views_.analog.update)
+    if (views_.analog.isVisible() && !pipeline_.loading() && views_.analog.update)
         views_.analog.update();
-    if (views_.list.isVisible() && !LoadingFile && views_.list.update)
+    if (views_.list.isVisible() && !pipeline_.loading() && views_.list.update)
         views_.list.update();
     if (views_.graph.update)
         views_.graph.update();
@@ -843,15 +728,15 @@ void TMainWindow::ComButtonClick() {
 void TMainWindow::Temp_MClick() {
     if (!tempWindow_)
         return;
-    if (Celsius)
+    if (pipeline_.celsius())
         tempWindow_->TempCelsius->setChecked(true);
     else
         tempWindow_->TempFarad->setChecked(true);
     if (platform_.dialogs.exec(*tempWindow_) != QDialog::Accepted)
         return;
-    Celsius = tempWindow_->TempCelsius->isChecked();
-    stats_.forgetFunction();
-    writeSetting(QStringLiteral("Celsius"), Celsius ? 1 : 0);
+    pipeline_.setCelsius(tempWindow_->TempCelsius->isChecked());
+    pipeline_.statistics().forgetFunction();
+    writeSetting(QStringLiteral("Celsius"), pipeline_.celsius() ? 1 : 0);
 }
 
 void TMainWindow::writeSetting(const QString& key, int value) {
@@ -879,7 +764,7 @@ void TMainWindow::beep() {
 }
 
 void TMainWindow::showStatistics() {
-    const StatisticsDisplay& d = stats_.display();
+    const StatisticsDisplay& d = pipeline_.statistics().display();
     ui::setTextIfChanged(MinLabel, textBesideUnitPicture(d.MinLabel, d.MinPictures));
     ui::setTextIfChanged(MaxLabel, textBesideUnitPicture(d.MaxLabel, d.MaxPictures));
     ui::setTextIfChanged(AveLabel, textBesideUnitPicture(d.AveLabel, d.AvePictures));
@@ -896,30 +781,30 @@ void TMainWindow::showStatistics() {
 }
 
 void TMainWindow::ResetMinClick() {
-    stats_.resetMin(m_, DisplayUnit);
+    pipeline_.statistics().resetMin(pipeline_.measurement(), pipeline_.displayUnit());
     showStatistics();
 }
 
 void TMainWindow::ResetMaxClick() {
-    stats_.resetMax(m_, DisplayUnit);
+    pipeline_.statistics().resetMax(pipeline_.measurement(), pipeline_.displayUnit());
     showStatistics();
 }
 
 void TMainWindow::ResetAveClick() {
-    stats_.resetAverage();
+    pipeline_.statistics().resetAverage();
     showStatistics();
 }
 
 void TMainWindow::OffsetValueChange(const QString& text) {
-    stats_.offset().valueChanged(text, *this);
+    pipeline_.statistics().offset().valueChanged(text, *this);
 }
 
 void TMainWindow::OffsetEinheitChange(const QString& text) {
-    stats_.offset().letterChanged(text, *this);
+    pipeline_.statistics().offset().letterChanged(text, *this);
 }
 
 void TMainWindow::OffsetAutoClick() {
-    stats_.offset().autoOffset(m_, *this);
+    pipeline_.statistics().offset().autoOffset(pipeline_.measurement(), *this);
 }
 
 void TMainWindow::setOffsetValueText(const QString& text) {
@@ -935,17 +820,17 @@ void TMainWindow::showOffsetError(const QString& message) {
 }
 
 void TMainWindow::showFilePanel() {
-    if (!dataFile_.isOpen()) {
+    if (!pipeline_.dataFile().isOpen()) {
         FilePanel->clear();
         return;
     }
-    FilePanel->setText(QFileInfo(dataFile_.path()).fileName());
-    FilePanel->setStyleSheet(Recording ? QString() : QStringLiteral("color: gray"));
+    FilePanel->setText(QFileInfo(pipeline_.dataFile().path()).fileName());
+    FilePanel->setStyleSheet(pipeline_.recording() ? QString() : QStringLiteral("color: gray"));
 }
 
 void TMainWindow::closeDataFile() {
     try {
-        dataFile_.flushAndClose();
+        pipeline_.dataFile().flushAndClose();
     } catch (const InOutError& e) {
         // The file is closed all the same; the user learns that its end may be missing.
         reportStorageError(e.message());
@@ -953,7 +838,7 @@ void TMainWindow::closeDataFile() {
 }
 
 void TMainWindow::Name_MClick() {
-    if (Recording &&
+    if (pipeline_.recording() &&
         platform_.dialogs.message(QStringLiteral("File is Open! - New File?"), MessageIcon::Warning,
                                   MessageButtons::YesNo) == MessageResult::No)
         return;
@@ -966,11 +851,11 @@ void TMainWindow::Name_MClick() {
     if (path.isEmpty())
         return;
 
-    Recording = false;
-    if (dataFile_.isOpen())
+    pipeline_.setRecording(false);
+    if (pipeline_.dataFile().isOpen())
         closeDataFile();
     try {
-        dataFile_.create(path);
+        pipeline_.dataFile().create(path);
     } catch (const InOutError&) {
         // Nothing is open to start or end: the menu shows the state without a file.
         platform_.dialogs.message(QStringLiteral("File can not open!"), MessageIcon::Error,
@@ -988,24 +873,24 @@ void TMainWindow::Start_MClick() {
     Start_M->setChecked(true);
     Pause_M->setEnabled(true);
     Pause_M->setChecked(false);
-    Recording = dataFile_.isOpen();
+    pipeline_.setRecording(pipeline_.dataFile().isOpen());
     showFilePanel();
 }
 
 void TMainWindow::Pause_MClick() {
-    Pause_M->setChecked(Recording);
-    Recording = !Recording && dataFile_.isOpen();
+    Pause_M->setChecked(pipeline_.recording());
+    pipeline_.setRecording(!pipeline_.recording() && pipeline_.dataFile().isOpen());
     showFilePanel();
 }
 
 void TMainWindow::pauseRecording() {
-    if (Recording && Pause_M->isEnabled())
+    if (pipeline_.recording() && Pause_M->isEnabled())
         Pause_MClick();
 }
 
 void TMainWindow::End_MClick() {
-    Recording = false;
-    if (dataFile_.isOpen())
+    pipeline_.setRecording(false);
+    if (pipeline_.dataFile().isOpen())
         closeDataFile();
     showFilePanel();
     Start_M->setChecked(false);
@@ -1019,7 +904,7 @@ void TMainWindow::ExportCsv_MClick() {
     const auto fail = [this](const QString& message) {
         platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
     };
-    if (!store_.isOpen()) {
+    if (!pipeline_.store().isOpen()) {
         fail(QStringLiteral("There is no %1 to export: the samples were not kept.")
                  .arg(SampleStore::FileName));
         return;
@@ -1034,7 +919,9 @@ void TMainWindow::ExportCsv_MClick() {
         return;
     // The export replaces the file it writes; these two must go on being written where they are.
     const QFileInfo target(path);
-    for (const QString& own : {store_.path(), dataFile_.isOpen() ? dataFile_.path() : QString()}) {
+    for (const QString& own :
+         {pipeline_.store().path(),
+          pipeline_.dataFile().isOpen() ? pipeline_.dataFile().path() : QString()}) {
         if (!own.isEmpty() && target.exists() && QFileInfo(own) == target) {
             fail(
                 QStringLiteral("Cannot export to %1: the program is writing that file.").arg(path));
@@ -1043,7 +930,9 @@ void TMainWindow::ExportCsv_MClick() {
     }
     const std::unique_ptr<Progress> progress = platform_.dialogs.progress(options.title);
     try {
-        CsvExport(store_, qint64(tables_.lastIndex()) + 1, runDate_).write(path, *progress);
+        CsvExport(pipeline_.store(), qint64(pipeline_.tables().lastIndex()) + 1,
+                  pipeline_.runDate())
+            .write(path, *progress);
     } catch (const InOutError& e) {
         fail(e.message());
     }

@@ -1,22 +1,15 @@
 #pragma once
 
 #include "acquisition/SerCommLink.h"
-#include "core/DataFile.h"
-#include "core/Measurement.h"
 #include "core/PollingCycle.h"
+#include "core/ReadingPipeline.h"
 #include "core/Replay.h"
-#include "core/SampleStore.h"
-#include "core/SampleTables.h"
-#include "core/Statistics.h"
 #include "platform/FileLocations.h"
 #include "platform/Platform.h"
 #include "ui/Views.h"
 #include "ui/Widgets.h"
 
-#include <QDate>
 #include <QMainWindow>
-
-#include <array>
 
 #include <memory>
 
@@ -60,21 +53,21 @@ public:
     }
 
     // State the other windows read.
-    const Measurement& measurement() const { return m_; }
-    const QString& displayUnit() const { return DisplayUnit; }
-    bool celsius() const { return Celsius; }
+    const Measurement& measurement() const { return pipeline_.measurement(); }
+    const QString& displayUnit() const { return pipeline_.displayUnit(); }
+    bool celsius() const { return pipeline_.celsius(); }
     int portNumber() const { return PortNumber; }
     int sampleTicks() const { return cycle_.sampleTicks(); }
     const QString& iniPath() const { return IniPath; }
     QString sampleStorePath() const;
     TSerComm& serComm() { return SerComm; }
-    const SampleTables& sampleTables() const { return tables_; }
+    const SampleTables& sampleTables() const { return pipeline_.tables(); }
     // The graph's Reset restarts the sample count.
-    SampleTables& sampleTables() { return tables_; }
-    const SampleStore& sampleStore() const { return store_; }
-    const Statistics& statistics() const { return stats_; }
-    bool recording() const { return Recording; }
-    bool dataFileOpen() const { return dataFile_.isOpen(); }
+    SampleTables& sampleTables() { return pipeline_.tables(); }
+    const SampleStore& sampleStore() const { return pipeline_.store(); }
+    const Statistics& statistics() const { return pipeline_.statistics(); }
+    bool recording() const { return pipeline_.recording(); }
+    bool dataFileOpen() const { return pipeline_.dataFile().isOpen(); }
     const PollingCycle& pollingCycle() const { return cycle_; }
     // The printer that list and graph printing use, as Printer Setup last chose it.
     QPrinter& printer();
@@ -89,7 +82,7 @@ public:
     // stand had every line been shown.
     void setLoadingFile(bool loading) override;
     void showLoadedSamples() override;
-    bool loadingFile() const { return LoadingFile; }
+    bool loadingFile() const { return pipeline_.loading(); }
     void replayReading(const ReplayLine& line);
     void replayReading(ReplayLine&& line) override;
     // While a file loads, a line goes from its bytes to the store, the tables and the statistics;
@@ -138,8 +131,9 @@ public:
 
     // The reply hand-over: one complete line from the meter, without its carriage return.
     void handOverReply(const QByteArray& line);
-    // Processing of the reading whose four texts stand in the measurement.
-    void ProcessReply();
+    // The processing of one reading: the pipeline has run its steps; the window shows what they
+    // left.
+    void ProcessReply(const ReadingOutcome& outcome);
 
     // Controls, named by role and kind.
     QWidget* Client;
@@ -244,6 +238,7 @@ private:
     void wakeEveryTick();
     void writeSetting(const QString& key, int value);
     void reportStorageError(const QString& message);
+    void replayed(const ReadingOutcome& outcome);
     void shutDown();
 
     void setTransmitLamp(bool on) override;
@@ -261,12 +256,7 @@ private:
     TSerComm SerComm;
     SerCommLink link_;
     PollingCycle cycle_;
-    Measurement m_;
-    Statistics stats_;
-    SampleTables tables_;
-    SampleStore store_;
-    SampleStorage storage_{tables_, store_};
-    DataFile dataFile_;
+    ReadingPipeline pipeline_;
     ReadingViews views_;
     ui::QuietReadingLabels quietLabels_;
     std::unique_ptr<QPrinter> printer_;
@@ -277,21 +267,8 @@ private:
     TTempWindow* tempWindow_ = nullptr;
 
     QString IniPath;
-    QString DisplayUnit;
     int PortNumber = -1;
-    bool Celsius = true;
-    bool Replaying = false;
-    bool LoadingFile = false;
-    bool Recording = false;
-    QDate runDate_; // of sample 0 of the count, for the CSV export
     bool showingStorageError_ = false;
     std::function<bool()> printJobRunning_;
     bool shutDown_ = false;
-    UnitPictures loadedPictures_;
-    void takeLoadedLineTexts();
-    LoadedTexts loadedTexts_;
-    std::array<char, 255> loadedLine_{}; // the last line loaded, whose texts m_ does not hold yet
-    int loadedLineLength_ = -1;
-    int timeTextSecond_ = -1;
-    QString timeText_;
 };

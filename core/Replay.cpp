@@ -68,54 +68,6 @@ private:
 
 } // namespace
 
-template <typename Entry>
-Entry* LoadedTexts::Recent<Entry>::find(QLatin1String text, std::size_t& slot) {
-    const auto matches = [&](std::size_t n) {
-        // A handful of characters: a loop costs less than a call to memcmp.
-        const std::string& key = keys[n];
-        if (key.size() != std::size_t(text.size()))
-            return false;
-        for (std::size_t k = 0; k < key.size(); ++k) {
-            if (key[k] != text.data()[k])
-                return false;
-        }
-        return true;
-    };
-    if (used > 0 && matches(last))
-        return &entries[last];
-    for (std::size_t n = 0; n < used; ++n) {
-        if (matches(n)) {
-            last = n;
-            return &entries[n];
-        }
-    }
-    slot = next;
-    next = (next + 1) % keys.size();
-    used = std::max(used, slot + 1);
-    keys[slot].assign(text.data(), std::size_t(text.size()));
-    last = slot;
-    return nullptr;
-}
-
-const QString& LoadedTexts::function(QLatin1String text) {
-    std::size_t slot = 0;
-    if (QString* known = functions_.find(text, slot))
-        return *known;
-    return functions_.entries[slot] = text.toString();
-}
-
-const LoadedTexts::Unit& LoadedTexts::unit(QLatin1String text) {
-    std::size_t slot = 0;
-    if (Unit* known = units_.find(text, slot))
-        return *known;
-    Unit& unit = units_.entries[slot];
-    unit.text = text.toString();
-    unit.displayUnit = displayUnitOf(unit.text);
-    unit.prefixFactor = prefixFactorOf(text);
-    unit.temperaturePictures = temperaturePictureChange(true, text);
-    return unit;
-}
-
 void ReplayTarget::replayDataLine(QLatin1String line) {
     replayReading(splitReplayLine(line));
 }

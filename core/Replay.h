@@ -1,12 +1,8 @@
 #pragma once
 
-#include "core/Statistics.h"
-
 #include <QString>
 
-#include <array>
 #include <functional>
-#include <string>
 
 // The four texts of one data file line, as a reply would have given them.
 struct ReplayLine {
@@ -14,33 +10,6 @@ struct ReplayLine {
     QString FunctionCode;
     QString ValueText;
     QString UnitText;
-};
-
-// The functions and units of a file that loads, each text made once: a recording repeats a few of
-// each line after line. A reference stays valid until eight other texts of its kind have come.
-class LoadedTexts {
-public:
-    struct Unit {
-        QString text;
-        QString displayUnit; // without the prefix letter
-        double prefixFactor = 1;
-        PictureChange temperaturePictures = PictureChange::Keep; // for a temperature reading
-    };
-    const QString& function(QLatin1String text);
-    const Unit& unit(QLatin1String text);
-
-private:
-    template <typename Entry> struct Recent {
-        std::array<std::string, 8> keys;
-        std::array<Entry, 8> entries;
-        std::size_t last = 0;
-        std::size_t next = 0;
-        std::size_t used = 0;
-        // The entry for `text`, or nullptr with `slot` the one to fill.
-        Entry* find(QLatin1String text, std::size_t& slot);
-    };
-    Recent<QString> functions_;
-    Recent<Unit> units_;
 };
 
 // The acquisition as a data file replay drives it. Each operation refuses what its menu item

@@ -70,11 +70,14 @@ void SampleStorage::store(const Measurement& m, bool recording, DataFile* dataFi
     tables_.add(std::move(record), SampleTables::graphValueOf(m));
 }
 
-void SampleStorage::store(const SampleRecord::Bytes& record, double graphValue) {
+void SampleStorage::store(const SampleRecord::Bytes& record, double graphValue, DataFile* dataFile,
+                          const Measurement* reading) {
     const qint32 index = tables_.advance();
     try {
         if (store_.isOpen())
             store_.write(index, record);
+        if (dataFile && reading && dataFile->isOpen())
+            dataFile->writeLine(*reading);
     } catch (...) {
         tables_.collect(record, graphValue);
         throw;

@@ -113,8 +113,10 @@ public:
     // next one is stored at the following index. A store that is not open (its creation was given
     // up at start-up) is skipped, as is a data file that is not open.
     void store(const Measurement& m, bool recording, DataFile* dataFile);
-    // The same for a loaded line's record, already encoded, with no data file line.
-    void store(const SampleRecord::Bytes& record, double graphValue);
+    // The same for a record already encoded; the reading's line goes to `dataFile` when one is
+    // given and open.
+    void store(const SampleRecord::Bytes& record, double graphValue, DataFile* dataFile = nullptr,
+               const Measurement* reading = nullptr);
 
 private:
     SampleTables& tables_;
