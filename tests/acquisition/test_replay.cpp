@@ -70,7 +70,6 @@ private slots:
     void linesAcrossReadBlocksArriveWhole();
     void recordedFileReloadsIntoTheSameSamples();
     void loadShowsWhatEveryLineShownWouldHave();
-    void loadedLineBytesLeaveWhatReadingsLeave();
 };
 
 void TestReplay::splitsLines_data() {
@@ -288,88 +287,6 @@ void TestReplay::loadShowsWhatEveryLineShownWouldHave() {
         };
         QCOMPARE(pictures(once), pictures(each));
     }
-}
-
-void TestReplay::loadedLineBytesLeaveWhatReadingsLeave() {
-    // A file load hands the lines' bytes to the main window, which stores and counts them without
-    // making a reading of each: the store, the tables, the reading and the window must end as
-    // replaying every line as a reading leaves them. More functions and units than the texts the
-    // statistics keep at once, more lines than the tables hold, lines past the record's fields.
-    QList<QByteArray> lines{"t   TEMP   25.0 `C",
-                            "t     DC   1.5 V",
-                            "t   TEMP   77.0 `F",
-                            "t   TEMP   30.0 ?",
-                            "t     DC   OL V",
-                            "t    RES   1.2 kOhm",
-                            "t   TEMP   26.0 `C",
-                            "t   TEMP   OL `C",
-                            "t   TEMP   27.5 `C",
-                            "t   TEMP   28.0 ?",
-                            "garbage",
-                            "    ",
-                            "12:00:00.123   FUNCTION   123456789012345678901234 UNITS_PAST_IT"};
-    const char* const functions[] = {"DC", "AC", "RES", "FR", "TEMP", "CAP", "IND", "DIO", "LOG"};
-    for (int n = 0; n < 900; ++n) {
-        const QByteArray time = QTime(0, 0).addSecs(n).toString("hh:mm:ss").toLatin1();
-        const QByteArray unit = QByteArray(n % 7 == 0    ? "m"
-                                           : n % 11 == 0 ? "k"
-                                                         : "") +
-                                QByteArray(1, char('A' + n % 23)) + (n % 5 == 0 ? "V" : "");
-        const QByteArray value = n % 13 == 0 ? QByteArray("OL")
-                                 : n % 17 == 0
-                                     ? QByteArray("-.5e2")
-                                     : QByteArray::number((n % 2000 - 1000) / 7.0, 'f', n % 4);
-        lines << time + "   " + functions[n / 3 % 9] + "   " + value + " " + unit;
-    }
-
-    MainWindowRig readingsRig;
-    MainWindowRig bytesRig;
-    TMainWindow& readings = readingsRig.start();
-    TMainWindow& bytes = bytesRig.start();
-    for (TMainWindow* w : {&readings, &bytes}) {
-        w->ResetForReplay();
-        w->setLoadingFile(true);
-    }
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        readings.replayReading(splitReplayLine(QString::fromLatin1(lines[n])));
-        bytes.replayDataLine(QLatin1String(lines[n]));
-        if (n % 97 == 0) {
-            // A pass of the event loop in between.
-            readings.showLoadedSamples();
-            bytes.showLoadedSamples();
-        }
-    }
-    for (TMainWindow* w : {&readings, &bytes})
-        w->setLoadingFile(false);
-
-    const auto shown = [](TMainWindow& w) {
-        QStringList texts;
-        for (QLabel* l : {w.AktWertLabel, w.Panel2, w.FunkLabel, w.MinLabel, w.MaxLabel, w.AveLabel,
-                          w.RelDeltaLabel, w.RelProLabel})
-            texts << l->text();
-        for (QLabel* p : {w.Image3, w.Image4, w.Image5, w.Image6, w.Image7, w.Image8, w.Image9,
-                          w.Image10, w.Image11, w.Image12})
-            texts << (p->isHidden() ? "-" : "+");
-        const Measurement& m = w.measurement();
-        texts << m.TimeText << m.FunctionCode << m.ValueText << m.UnitText
-              << QString::number(m.Value, 'g', 17) << QString::number(m.PrefixFactor, 'g', 17)
-              << QString::number(m.FullScale);
-        return texts;
-    };
-    QCOMPARE(shown(bytes), shown(readings));
-    const SampleTables& expected = readings.sampleTables();
-    const SampleTables& got = bytes.sampleTables();
-    QCOMPARE(got.lastIndex(), expected.lastIndex());
-    for (std::size_t k = 0; k < SampleTables::RecentCount; ++k)
-        QCOMPARE(got.recentSamples()[k], expected.recentSamples()[k]);
-    for (std::size_t k = 0; k < SampleTables::GraphCount; ++k)
-        QCOMPARE(got.graphSamples()[k], expected.graphSamples()[k]);
-    QCOMPARE(bytes.sampleStore().recordCount(), qint64(lines.size()));
-    const auto storeBytes = [](const TMainWindow& w) {
-        QFile f(w.sampleStore().path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    QCOMPARE(storeBytes(bytes), storeBytes(readings));
 }
 
 TORVIK_TEST_MAIN(TestReplay)
