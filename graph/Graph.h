@@ -1,11 +1,11 @@
 #pragma once
 
 #include "graph/GraphPaint.h"
+#include "graph/GraphPaintBox.h"
+#include "graph/GraphShape.h"
 #include "graph/GraphView.h"
 #include "ui/StoreErrorBox.h"
 
-#include <QColor>
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -42,55 +42,6 @@ struct GraphSources {
     // "Print" and "File Load", button or popup item. Nothing happens while they are not set.
     std::function<void()> onPrint = {};
     std::function<void()> onLoad = {};
-};
-
-// A filled or outlined rectangle: the plotting area's frame and the two mode lamps.
-class GraphShape : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit GraphShape(QWidget* parent = nullptr);
-    void setColours(const QColor& outline, const QColor& fill = QColor());
-    // Invalid for a transparent inside.
-    QColor fill() const { return fill_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor outline_ = Qt::black;
-    QColor fill_;
-};
-
-// The plotting area. It shows the picture that the window draws into it, with the cursor line
-// over it, so moving the cursor or uncovering the window never redraws the trace.
-class GraphPaintBox : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit GraphPaintBox(QWidget* parent = nullptr);
-
-    QImage& picture() { return picture_; }
-    const QImage& picture() const { return picture_; }
-    void setCursorLine(bool on, int x);
-    // The picture with the cursor line, as the screen shows it.
-    QImage shown() const;
-
-signals:
-    void mouseDown(int x);
-    void mouseMove(int x);
-    void mouseUp();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QImage picture_;
-    bool cursorOn_ = false;
-    int cursorX_ = 0;
 };
 
 // The time graph of the samples with its view commands, vertical range and cursor.
@@ -212,6 +163,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // In GraphControls.cpp: the controls, where they stand and which handler each one calls.
     void buildControls();
     void buildPopupMenu();
     QAction* popupItem(const QString& caption, void (TGraphWindow::*handler)());
