@@ -541,16 +541,12 @@ void TMainWindow::SerCommNotify(TSerComm&, quint16) {
 }
 
 void TMainWindow::handOverReply(const QByteArray& line) {
-    const ReadingOutcome outcome =
-        pipeline_.takeReply(QLatin1String(line.constData(), line.size()));
-    if (!outcome.processed)
-        reportStorageError(outcome.storageError);
-    ProcessReply(outcome);
+    ProcessReply(pipeline_.takeReply(QLatin1String(line.constData(), line.size())));
 }
 
 void TMainWindow::ProcessReply(const ReadingOutcome& outcome) {
-    if (!outcome.processed)
-        return;
+    if (!outcome.storageError.isEmpty())
+        reportStorageOutage(outcome.storageError);
     // While a file loads, shown once per pass of the event loop by showLoadedSamples.
     if (!pipeline_.loading()) {
         showStatistics();
@@ -572,8 +568,8 @@ void TMainWindow::replayDataLine(QLatin1String line) {
 }
 
 void TMainWindow::replayed(const ReadingOutcome& outcome) {
-    // File Load ends on the first sample that cannot be stored, and says why.
-    if (!outcome.processed)
+    // File Load ends when the samples cannot be stored, and says why; they wait in memory.
+    if (!outcome.storageError.isEmpty())
         throw InOutError(outcome.storageError);
     ProcessReply(outcome);
 }
@@ -627,13 +623,23 @@ void TMainWindow::refreshViews() {
 }
 
 void TMainWindow::reportStorageError(const QString& message) {
-    // Readings keep arriving while the box is open; one box at a time is enough to tell the
-    // user, and every reading meanwhile is stopped the same way.
+    platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
+}
+
+void TMainWindow::reportStorageOutage(const QString& message) {
+    // The box comes once the reading's processing is over, so the polling goes on while it is
+    // open: a logger must not stop because nobody is watching. One box per outage; the readings
+    // meanwhile wait in memory.
     if (showingStorageError_)
         return;
     showingStorageError_ = true;
-    platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
-    showingStorageError_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            platform_.dialogs.message(message, MessageIcon::Error, MessageButtons::Ok);
+            showingStorageError_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainWindow::StopTrans_MClick() {
@@ -830,7 +836,7 @@ void TMainWindow::showFilePanel() {
 
 void TMainWindow::closeDataFile() {
     try {
-        pipeline_.dataFile().flushAndClose();
+        pipeline_.closeDataFile();
     } catch (const InOutError& e) {
         // The file is closed all the same; the user learns that its end may be missing.
         reportStorageError(e.message());

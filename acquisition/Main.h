@@ -238,6 +238,7 @@ private:
     void wakeEveryTick();
     void writeSetting(const QString& key, int value);
     void reportStorageError(const QString& message);
+    void reportStorageOutage(const QString& message);
     void replayed(const ReadingOutcome& outcome);
     void shutDown();
 

@@ -175,7 +175,6 @@ void DataFile::create(const QString& path) {
 void DataFile::writeLine(const Measurement& m) {
     if (!isOpen())
         return;
-    raisePendingError();
     // A reading's line fits on the stack; only an odd one takes the heap.
     const qsizetype size = lineSize(m.TimeText, m.FunctionCode, m.ValueText, m.UnitText);
     char onStack[128];
@@ -186,9 +185,16 @@ void DataFile::writeLine(const Measurement& m) {
         line = onHeap.data();
     }
     putLine(line, m.TimeText, m.FunctionCode, m.ValueText, m.UnitText);
-    int done = 0;
+    writeLine(line, size);
+}
+
+void DataFile::writeLine(const char* line, qsizetype size) {
+    if (!isOpen())
+        return;
+    raisePendingError();
+    qsizetype done = 0;
     while (done < size) {
-        const int step = writeSome(fd_, line + done, int(size) - done);
+        const int step = writeSome(fd_, line + done, int(size - done));
         if (step <= 0) {
             const int error = step < 0 ? errno : ENOSPC;
             if (done > 0)

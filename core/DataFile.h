@@ -37,6 +37,8 @@ public:
     // earlier forcing to disk failed; the lines before stay whole and a line that got only partly
     // written is taken back. Does nothing while no file is open.
     void writeLine(const Measurement& m);
+    // The same for a line formatDataFileLine made.
+    void writeLine(const char* line, qsizetype size);
 
     // Forces the written lines to disk now. Raises InOutError when that fails.
     void sync();

@@ -205,12 +205,9 @@ ReadingOutcome ReadingPipeline::process(const Fields& f, bool replaying) {
     const Real48 real = toReal48(m_.Value);
     const double graphValue =
         overload ? roundedToReal48(m_.PrefixFactor * m_.FullScale) : fromReal48(real);
-    try {
+    const StorageEvent stored =
         storage_.store(SampleRecord::encodeReading(f.time, f.function, valueText, unitText, real),
                        graphValue, recording_ ? &dataFile_ : nullptr, &m_);
-    } catch (const InOutError& e) {
-        return {false, e.message()};
-    }
 
     if (temperature)
         m_.FullScale = temperatureFullScale(m_.Value, m_.FullScale);
@@ -218,7 +215,7 @@ ReadingOutcome ReadingPipeline::process(const Fields& f, bool replaying) {
         temperature ? unit->temperaturePictures : PictureChange::HideBoth;
     stats_.step(function, m_.Value, overload, displayUnit_, pictures);
     applyPictureChange(readingPictures_, pictures);
-    return {};
+    return {stored.outage, stored.recovered};
 }
 
 void ReadingPipeline::settleLoadedTexts() {
@@ -243,4 +240,17 @@ void ReadingPipeline::resetForReplay() {
     m_.PrefixFactor = 1.0;
     stats_.resetForReplay();
     tables_.restartCount();
+}
+
+void ReadingPipeline::closeDataFile() {
+    if (!dataFile_.isOpen())
+        return;
+    const qint64 lostBefore = storage_.lost();
+    storage_.releaseLinesOf(dataFile_);
+    const qint64 givenUp = storage_.lost() - lostBefore;
+    const QString path = dataFile_.path();
+    dataFile_.flushAndClose();
+    if (givenUp > 0)
+        throw InOutError(
+            QStringLiteral("%1 readings could not be written to %2.").arg(givenUp).arg(path));
 }

@@ -2,6 +2,7 @@
 
 #include "core/DataFile.h"
 #include "core/Measurement.h"
+#include "core/SampleStorage.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "core/Statistics.h"
@@ -18,11 +19,12 @@ struct ReplayLine;
 
 // What one reading left for whoever shows it.
 struct ReadingOutcome {
-    // Every step ran. False when the sample could not be stored: `storageError` says why, and the
-    // statistics and the reading's texts stand as the sample before left them (the count has
-    // advanced all the same).
-    bool processed = true;
+    // Set when this sample could not be written and none was held back before: the disk is full,
+    // say, and the samples wait in memory from now on (SampleStorage). The reading is processed
+    // all the same.
     QString storageError;
+    // The samples that waited are written now.
+    bool storageRecovered = false;
 };
 
 // The texts a run of readings repeats, each made once: a recording names a few functions and
@@ -101,6 +103,14 @@ public:
     const DataFile& dataFile() const { return dataFile_; }
     // The day of sample 0 of the count, for the CSV export.
     QDate runDate() const { return runDate_; }
+
+    // Samples waiting to be written, and those given up (past the limit, or lines whose data file
+    // was closed before they could be written).
+    qsizetype heldBackSamples() const { return storage_.heldBack(); }
+    qint64 lostSamples() const { return storage_.lost(); }
+    // Writes the data file's waiting lines first, then flushes and closes it. Raises InOutError
+    // when that fails or lines had to be given up; the file is closed all the same.
+    void closeDataFile();
 
 private:
     struct Fields {

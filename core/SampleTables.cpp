@@ -1,8 +1,6 @@
 #include "core/SampleTables.h"
 
-#include "core/DataFile.h"
 #include "core/Real48.h"
-#include "core/SampleStore.h"
 
 #include <algorithm>
 
@@ -50,37 +48,4 @@ double SampleTables::graphValueOf(const Measurement& m) {
     if (m.isOverload())
         return roundedToReal48(m.PrefixFactor * m.FullScale);
     return roundedToReal48(m.Value);
-}
-
-void SampleStorage::store(const Measurement& m, bool recording, DataFile* dataFile) {
-    SampleRecord record = SampleRecord::fromMeasurement(m);
-    const qint32 index = tables_.advance();
-    try {
-        if (store_.isOpen())
-            store_.write(index, record);
-        if (recording && dataFile && dataFile->isOpen())
-            dataFile->writeLine(m);
-    } catch (...) {
-        // The count has advanced, so the tables must take the sample too: otherwise every older
-        // entry would stand one index too high and the list and graph would show each sample
-        // under its neighbour's number.
-        tables_.add(std::move(record), SampleTables::graphValueOf(m));
-        throw;
-    }
-    tables_.add(std::move(record), SampleTables::graphValueOf(m));
-}
-
-void SampleStorage::store(const SampleRecord::Bytes& record, double graphValue, DataFile* dataFile,
-                          const Measurement* reading) {
-    const qint32 index = tables_.advance();
-    try {
-        if (store_.isOpen())
-            store_.write(index, record);
-        if (dataFile && reading && dataFile->isOpen())
-            dataFile->writeLine(*reading);
-    } catch (...) {
-        tables_.collect(record, graphValue);
-        throw;
-    }
-    tables_.collect(record, graphValue);
 }

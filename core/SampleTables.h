@@ -7,9 +7,6 @@
 
 #include <array>
 
-class DataFile;
-class SampleStore;
-
 // A table of the newest samples held as a ring: entering a sample writes one entry, and entry k
 // is found from where the ring starts, so nothing is moved as samples arrive.
 template <std::size_t N> class SampleRing {
@@ -98,27 +95,4 @@ private:
     mutable std::array<Collected, GraphCount> collected_{};
     mutable std::size_t collectedFirst_ = 0;
     mutable std::size_t collectedCount_ = 0;
-};
-
-// Stores one processed reading everywhere it is kept, in this order: builds the record, advances
-// the count, writes the record to the store, appends the data file line while recording, enters
-// the record into both tables.
-class SampleStorage {
-public:
-    SampleStorage(SampleTables& tables, SampleStore& store) : tables_(tables), store_(store) {}
-
-    // Raises InOutError when writing the store or the data file line fails (a failed store write
-    // skips the line); the count has then already advanced and the tables hold the sample all the
-    // same, so their entries keep matching the count. The processing of this reading stops and the
-    // next one is stored at the following index. A store that is not open (its creation was given
-    // up at start-up) is skipped, as is a data file that is not open.
-    void store(const Measurement& m, bool recording, DataFile* dataFile);
-    // The same for a record already encoded; the reading's line goes to `dataFile` when one is
-    // given and open.
-    void store(const SampleRecord::Bytes& record, double graphValue, DataFile* dataFile = nullptr,
-               const Measurement* reading = nullptr);
-
-private:
-    SampleTables& tables_;
-    SampleStore& store_;
 };

@@ -1,4 +1,3 @@
-#include "support/FileSizeLimit.h"
 #include "support/MainWindowRig.h"
 
 #include "platform/TerminationSignals.h"
@@ -26,7 +25,6 @@ private slots:
     void recordingThroughTheFileMenu();
     void newNameWhileRecordingAsksFirst();
     void dataFileThatCannotBeCreated();
-    void fullDiskStopsOnlyThatReading();
     void closingWhileRecordingAsks();
     void statisticsFollowTheReadings();
     void offsetFieldsAnswerBadInput();
@@ -185,30 +183,6 @@ void TestMainRecording::dataFileThatCannotBeCreated() {
     QCOMPARE(w.FilePanel->text(), QString());
     rig.reading("DC 1.234 V");
     QCOMPARE(w.sampleTables().lastIndex(), 0);
-}
-
-void TestMainRecording::fullDiskStopsOnlyThatReading() {
-    MainWindowRig rig(PortOne);
-    TMainWindow& w = rig.start();
-    const QString path = rig.startRecording();
-    rig.reading("DC 1.000 V");
-    rig.reading("DC 2.000 V");
-    QCOMPARE(w.AveLabel->text(), QString("1.500 V"));
-    {
-        FileSizeLimit full(88); // room for the two records already stored
-        rig.reading("DC 3.000 V");
-    }
-    QCOMPARE(rig.dialogs.asked().size(), 1);
-    QCOMPARE(rig.dialogs.asked().first().icon, MessageIcon::Error);
-    // The reading that could not be stored changes no statistics.
-    QCOMPARE(w.AveLabel->text(), QString("1.500 V"));
-    QCOMPARE(w.sampleStore().read(1)->ReadingText, QString("2.000 V"));
-
-    rig.reading("DC 4.000 V");
-    QCOMPARE(rig.dialogs.asked().size(), 1);
-    QCOMPARE(w.sampleStore().read(3)->ReadingText, QString("4.000 V"));
-    QCOMPARE(w.AveLabel->text(), QString("2.333 V"));
-    QCOMPARE(fileContents(path).count('\n'), 3);
 }
 
 void TestMainRecording::closingWhileRecordingAsks() {

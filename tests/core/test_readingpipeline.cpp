@@ -1,6 +1,7 @@
 #include "core/ReadingPipeline.h"
 
 #include "core/Replay.h"
+#include "platform/Exception.h"
 #include "platform/fakes/FakeServices.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
@@ -51,7 +52,8 @@ private slots:
     void processesReplies_data();
     void processesReplies();
     void storesEverywhereInOrder();
-    void aSampleThatCannotBeStoredStopsOnlyItsReading();
+    void aFullDiskStopsNeitherTheReadingsNorTheRecording();
+    void closingGivesUpWaitingLinesAndSaysSo();
     void replayedLinesAreNotConvertedAgain();
     void loadedLinesLeaveWhatReadingsLeave();
     void runDateIsTheDayOfTheFirstSample();
@@ -153,7 +155,7 @@ void TestReadingPipeline::processesReplies() {
     QCOMPARE(int(p.pipeline.measurement().FullScale), previousScale);
     p.pipeline.setCelsius(celsius);
     p.clock.setTimeOfDay(QTime(9, 8, 7));
-    QVERIFY(p.reply(line.toLatin1()).processed);
+    QVERIFY(p.reply(line.toLatin1()).storageError.isEmpty());
 
     const Measurement& m = p.pipeline.measurement();
     QTEST(int(m.FullScale), "fullScale");
@@ -195,24 +197,40 @@ void TestReadingPipeline::storesEverywhereInOrder() {
     QCOMPARE(p.pipeline.readingPictures(), UnitPictures{});
 }
 
-void TestReadingPipeline::aSampleThatCannotBeStoredStopsOnlyItsReading() {
+void TestReadingPipeline::aFullDiskStopsNeitherTheReadingsNorTheRecording() {
     Pipeline p;
+    const QString dataPath = p.dir.filePath("run.dat");
+    p.pipeline.dataFile().create(dataPath);
+    p.pipeline.setRecording(true);
     p.reply("DC 1.000 V");
     p.reply("DC 2.000 V");
-    ReadingOutcome failed;
+    QStringList reported;
     {
         FileSizeLimit full(88); // room for the two records already stored
-        failed = p.reply("DC 3.000 V");
+        reported << p.reply("DC 3.000 V").storageError << p.reply("DC 4.000 V").storageError;
     }
-    QVERIFY(!failed.processed);
-    QVERIFY(!failed.storageError.isEmpty());
-    // The count went on, the statistics did not take the reading.
-    QCOMPARE(p.pipeline.tables().lastIndex(), 2);
-    QCOMPARE(p.pipeline.statistics().display().AveLabel, QString("1.500 V"));
+    // Reported once; the readings went on into the statistics.
+    QVERIFY(!reported[0].isEmpty());
+    QVERIFY(reported[1].isEmpty());
+    QCOMPARE(p.pipeline.statistics().display().AveLabel, QString("2.500 V"));
+    QCOMPARE(p.pipeline.heldBackSamples(), 2);
 
-    QVERIFY(p.reply("DC 4.000 V").processed);
-    QCOMPARE(p.pipeline.store().read(3)->ReadingText, QString("4.000 V"));
-    QCOMPARE(p.pipeline.statistics().display().AveLabel, QString("2.333 V"));
+    QVERIFY(p.reply("DC 5.000 V").storageRecovered);
+    for (int n = 0; n < 5; ++n)
+        QCOMPARE(p.pipeline.store().read(n)->ReadingText, QString("%1.000 V").arg(n + 1));
+    p.pipeline.closeDataFile();
+    QCOMPARE(fileBytes(dataPath).count("\r\n"), 5);
+}
+
+void TestReadingPipeline::closingGivesUpWaitingLinesAndSaysSo() {
+    Pipeline p;
+    p.pipeline.dataFile().create(p.dir.filePath("run.dat"));
+    p.pipeline.setRecording(true);
+    FileSizeLimit full(0);
+    p.reply("DC 1.000 V");
+    QVERIFY_THROWS_EXCEPTION(InOutError, p.pipeline.closeDataFile());
+    QVERIFY(!p.pipeline.dataFile().isOpen());
+    QCOMPARE(p.pipeline.lostSamples(), 1);
 }
 
 void TestReadingPipeline::replayedLinesAreNotConvertedAgain() {

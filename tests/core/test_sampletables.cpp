@@ -1,3 +1,4 @@
+#include "core/SampleStorage.h"
 #include "core/SampleTables.h"
 
 #include "core/DataFile.h"
@@ -49,8 +50,9 @@ private slots:
     void overloadStandsAtFullScaleInTheGraph();
     void readingTextIsCutWhileTheDataFileKeepsItWhole();
     void linesOnlyWhileRecordingToAnOpenFile();
-    void failedStoreWriteStopsTheReading();
-    void failedDataFileLineStopsTheReading();
+    void aFullDiskHoldsTheSamplesBackAndLosesNone();
+    void heldBackSamplesAreBoundedAndCounted();
+    void failedDataFileLineHoldsBackOnlyTheLine();
     void restartedCountStoresFromZeroAgain();
     void collectedRecordsEqualAddedOnes_data();
     void collectedRecordsEqualAddedOnes();
@@ -168,45 +170,75 @@ void TestSampleTables::linesOnlyWhileRecordingToAnOpenFile() {
     QCOMPARE(fileBytes(path), formatDataFileLine("1", "DC", "1.5", "V"));
 }
 
-void TestSampleTables::failedStoreWriteStopsTheReading() {
+void TestSampleTables::aFullDiskHoldsTheSamplesBackAndLosesNone() {
     DataFile dataFile;
     const QString path = dir_->filePath("full.dat");
     dataFile.create(path);
     SampleStorage storage(tables_, store_);
     storage.store(reading(0), true, &dataFile);
     storage.store(reading(1), true, &dataFile);
-    const QByteArray linesBefore = fileBytes(path);
     {
         FileSizeLimit limit(2 * SampleRecord::Size);
-        QVERIFY_THROWS_EXCEPTION(InOutError, storage.store(reading(2), true, &dataFile));
+        const StorageEvent first = storage.store(reading(2), true, &dataFile);
+        // One report per outage: the error's message, then the file.
+        QCOMPARE(first.outage.count('\n'), 1);
+        QVERIFY(first.outage.contains(store_.path()));
+        QVERIFY(storage.store(reading(3), true, &dataFile).outage.isEmpty());
+        QCOMPARE(storage.heldBack(), 2);
     }
-    // The count has advanced and the tables follow it; neither file took the failed reading,
-    // nothing stored was lost.
-    QCOMPARE(tables_.lastIndex(), 2);
-    QCOMPARE(indexOf(tables_.recentSamples()[0]), 2);
-    QCOMPARE(indexOf(tables_.recentSamples()[1]), 1);
-    QCOMPARE(indexOf(tables_.graphSamples()[2]), 2);
-    QCOMPARE(fileBytes(path), linesBefore);
-    QCOMPARE(store_.recordCount(), 2);
-    QCOMPARE(indexOf(store_.read(1).value()), 1);
-
-    // The next reading is processed normally.
-    storage.store(reading(3), true, &dataFile);
+    // The tables follow the count throughout.
     QCOMPARE(tables_.lastIndex(), 3);
-    QCOMPARE(indexOf(store_.read(3).value()), 3);
-    for (int k = 0; k <= 3; ++k) {
-        QCOMPARE(indexOf(tables_.recentSamples()[k]), 3 - k);
-        QCOMPARE(indexOf(tables_.graphSamples()[k]), k);
+    QCOMPARE(indexOf(tables_.recentSamples()[0]), 3);
+    QCOMPARE(store_.recordCount(), 2);
+
+    // With room again, the held-back samples go first, in order, and nothing is missing.
+    QVERIFY(storage.store(reading(4), true, &dataFile).recovered);
+    QCOMPARE(storage.heldBack(), 0);
+    QCOMPARE(storage.lost(), 0);
+    QCOMPARE(store_.recordCount(), 5);
+    QByteArray lines;
+    for (int n = 0; n <= 4; ++n) {
+        QCOMPARE(indexOf(store_.read(n).value()), n);
+        lines += formatDataFileLine(QString::number(n), "DC", QString::number(n) + ".5", "V");
     }
-    QVERIFY(fileBytes(path).endsWith(formatDataFileLine("3", "DC", "3.5", "V")));
+    QCOMPARE(fileBytes(path), lines);
 }
 
-void TestSampleTables::failedDataFileLineStopsTheReading() {
+void TestSampleTables::heldBackSamplesAreBoundedAndCounted() {
+    DataFile dataFile;
+    dataFile.create(dir_->filePath("bounded.dat"));
+    SampleStorage storage(tables_, store_, 3);
+    {
+        FileSizeLimit limit(0);
+        for (int n = 0; n < 5; ++n)
+            storage.store(reading(n), true, &dataFile);
+    }
+    // The oldest two were given up.
+    QCOMPARE(storage.heldBack(), 3);
+    QCOMPARE(storage.lost(), 2);
+    QVERIFY(storage.writeHeldBack());
+    QVERIFY(!store_.read(1).has_value() || store_.read(1)->TimeText.isEmpty());
+    QCOMPARE(indexOf(store_.read(4).value()), 4);
+
+    // Lines still waiting when their file closes are given up; the records stay due.
+    {
+        FileSizeLimit limit(0);
+        storage.store(reading(5), true, &dataFile);
+        storage.releaseLinesOf(dataFile);
+    }
+    QCOMPARE(storage.lost(), 3);
+    QCOMPARE(storage.heldBack(), 1);
+    QVERIFY(storage.writeHeldBack());
+    QCOMPARE(indexOf(store_.read(5).value()), 5);
+}
+
+void TestSampleTables::failedDataFileLineHoldsBackOnlyTheLine() {
     DataFile full;
     full.create(QStringLiteral("/dev/full"));
     SampleStorage storage(tables_, store_);
     storage.store(reading(0), false, &full);
-    QVERIFY_THROWS_EXCEPTION(InOutError, storage.store(reading(1), true, &full));
+    QVERIFY(storage.store(reading(1), true, &full).outage.contains("/dev/full"));
+    QCOMPARE(storage.heldBack(), 1);
     // The record was written before the line failed; the tables hold it like the store.
     QCOMPARE(tables_.lastIndex(), 1);
     QCOMPARE(indexOf(store_.read(1).value()), 1);

@@ -5,9 +5,9 @@
 
 #include <QLabel>
 
-// A disk that runs full while recording, for the sample store and for the data file: the
-// reading that cannot be stored is skipped with one message, nothing stored before is lost, and
-// recording goes on once there is room again.
+// A disk that runs full while recording, for the sample store and for the data file: one message
+// per outage once the reading's processing is over, the readings go on being shown and counted
+// meanwhile, and once there is room again every one of them is in both files, in order.
 class TestStorageFaults : public QObject {
     Q_OBJECT
 
@@ -53,29 +53,41 @@ void TestStorageFaults::fullDisk() {
         // Room for what is stored and a few bytes more: the next write fails halfway.
         FileSizeLimit full(rlim_t(qMax(recorded.size(), stored.size()) + 5));
         rig.reading("DC 3.000 V");
+        rig.reading("DC 4.000 V");
+        // The box waits for the processing to end, so the polling is never held up by it.
+        QVERIFY(rig.dialogs.asked().isEmpty());
+        QCoreApplication::processEvents();
         QCOMPARE(rig.dialogs.asked().size(), 1);
         QCOMPARE(rig.dialogs.asked().first().icon, MessageIcon::Error);
-        QCOMPARE(rig.dialogs.asked().first().text, QString("File too large"));
-        rig.reading("DC 4.000 V"); // still full: one message for this reading
-        QCOMPARE(rig.dialogs.asked().size(), 2);
+        const QString text = rig.dialogs.asked().first().text;
+        QVERIFY2(text.startsWith("File too large\n"), qPrintable(text));
+        QVERIFY2(text.contains(withStore ? w.sampleStorePath() : path), qPrintable(text));
+        rig.reading("DC 6.000 V");
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.dialogs.asked().size(), 1); // one box for the whole outage
     }
-    // Nothing earlier was lost or damaged, and the failed readings changed no statistics.
-    QCOMPARE(fileContents(path), recorded);
-    QCOMPARE(fileContents(w.sampleStorePath()).left(stored.size()), stored);
-    QCOMPARE(w.AveLabel->text(), QString("1.500 V"));
-    QCOMPARE(w.MaxLabel->text(), QString("2.000 V"));
+    // The readings went on through the outage; nothing earlier was lost or damaged.
+    QCOMPARE(w.MaxLabel->text(), QString("6.000 V"));
+    QCOMPARE(w.AveLabel->text(), QString("3.200 V"));
     QVERIFY(w.recording());
+    QCOMPARE(fileContents(path), recorded);
 
     rig.reading("DC 5.000 V");
-    QCOMPARE(rig.dialogs.asked().size(), 2);
-    QVERIFY(fileContents(path).startsWith(recorded));
-    QCOMPARE(fileContents(path).count('\n'), 3);
-    QVERIFY(fileContents(path).endsWith("      DC   5.000 V\r\n"));
-    QCOMPARE(w.MaxLabel->text(), QString("5.000 V"));
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.dialogs.asked().size(), 1);
+    const QByteArray lines = fileContents(path);
+    QVERIFY(lines.startsWith(recorded));
+    QCOMPARE(lines.count('\n'), 6);
+    int at = 0;
+    for (const char* value : {"1.000", "2.000", "3.000", "4.000", "6.000", "5.000"}) {
+        at = int(lines.indexOf(QByteArray("DC   ") + value + " V\r\n", at));
+        QVERIFY2(at >= 0, value);
+    }
     if (withStore) {
-        const qint32 last = w.sampleTables().lastIndex();
-        QCOMPARE(w.sampleStore().read(last)->ReadingText, QString("5.000 V"));
-        QCOMPARE(w.sampleStore().read(1)->ReadingText, QString("2.000 V"));
+        QCOMPARE(w.sampleTables().lastIndex(), 5);
+        QCOMPARE(w.sampleStore().read(2)->ReadingText, QString("3.000 V"));
+        QCOMPARE(w.sampleStore().read(4)->ReadingText, QString("6.000 V"));
+        QCOMPARE(w.sampleStore().read(5)->ReadingText, QString("5.000 V"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Measurement.h"
 #include "core/SampleStore.h"
+#include "core/SampleStorage.h"
 #include "core/SampleTables.h"
 #include "graph/Graph.h"
 #include "platform/fakes/FakeDialogs.h"
