@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Measurement.h"
-#include "core/SampleStore.h"
 #include "core/SampleStorage.h"
+#include "core/SampleStore.h"
 #include "core/SampleTables.h"
 #include "graph/Graph.h"
 #include "platform/fakes/FakeDialogs.h"
