@@ -98,11 +98,10 @@ signals:
 
 public:
     // Handlers, named after their controls.
+    // Start-up, shutdown and the commands that open other windows (Main.cpp).
     void FormCreate();
     void FormCloseQuery(bool& CanClose);
     void FormClose();
-    void TimerSampleTimer();
-    void SerCommNotify(TSerComm& Sender, quint16 NotifyStatus);
     void ExitButtonClick();
     void Help_MClick();
     void About_MClick();
@@ -111,17 +110,22 @@ public:
     void AnalogButtonClick();
     void ListButtonClick();
     void GraphButtonClick();
+    // The link to the meter: polling, Trans, Sample Time, Interface, Temp (MainLink.cpp).
+    void TimerSampleTimer();
+    void SerCommNotify(TSerComm& Sender, quint16 NotifyStatus);
     void StartTrans_MClick();
     void StopTrans_MClick();
     void TransButtonClick();
     void TimeButtonClick();
     void ComButtonClick();
     void Temp_MClick();
+    // The data file and the export (MainFile.cpp).
     void Name_MClick();
     void Start_MClick();
     void Pause_MClick();
     void End_MClick();
     void ExportCsv_MClick();
+    // The statistics and the reference (MainReading.cpp).
     void ResetMinClick();
     void ResetMaxClick();
     void ResetAveClick();
@@ -129,15 +133,16 @@ public:
     void OffsetEinheitChange(const QString& text);
     void OffsetAutoClick();
 
+    // Readings, from the meter and from a loaded file (MainReading.cpp).
     // The reply hand-over: one complete line from the meter, without its carriage return.
     void handOverReply(const QByteArray& line);
     // The processing of one reading: the pipeline has run its steps; the window shows what they
     // left.
     void ProcessReply(const ReadingOutcome& outcome);
 
-    // Controls, named by role and kind.
+    // Controls, named by role and kind; built in MainControls.cpp.
     QWidget* Client;
-    QFrame* Panel1;
+    QFrame* Panel1; // the tool bar
     QToolButton* ExitButton;
     QToolButton* DigitalButton;
     QToolButton* AnalogButton;
@@ -148,15 +153,15 @@ public:
     QToolButton* ComButton;
 
     QGroupBox* ActValueGroup;
-    QLabel* AktWertLabel;
-    QLabel* BitmapTrans;
-    QLabel* Panel2;
-    QLabel* Image4; // degrees Celsius
-    QLabel* Image3; // degrees Fahrenheit
+    QLabel* AktWertLabel; // the current value
+    QLabel* BitmapTrans;  // in its place while transmission is off
+    QLabel* Panel2;       // the current unit
+    QLabel* Image4;       // degrees Celsius
+    QLabel* Image3;       // degrees Fahrenheit
     QGroupBox* FunctionGroup;
-    QLabel* FunkLabel;
+    QLabel* FunkLabel; // the meter's function
 
-    QFrame* PanelCom;
+    QFrame* PanelCom; // the TxD and RxD lamps
     QLabel* TxDOff;
     QLabel* TxDOn;
     QLabel* RxDOff;
@@ -164,31 +169,31 @@ public:
     QFrame* PanelNotAck;
     QLabel* BitmapNotAck;
 
-    QFrame* Panel5;
+    QFrame* Panel5; // the reference and the readings relative to it
     QGroupBox* RelDeltaGroup;
     QLabel* RelDeltaLabel;
-    QLabel* Image5;
-    QLabel* Image6;
+    QLabel* Image5; // degrees Celsius
+    QLabel* Image6; // degrees Fahrenheit
     QGroupBox* RelProGroup;
     QLabel* RelProLabel;
-    QLineEdit* OffsetValue;
-    QLineEdit* OffsetEinheit;
+    QLineEdit* OffsetValue;   // the reference value
+    QLineEdit* OffsetEinheit; // the reference's prefix letter
     QPushButton* OffsetAuto;
 
     QGroupBox* MinGroup;
     QLabel* MinLabel;
-    QLabel* Image8;
-    QLabel* Image7;
+    QLabel* Image8; // degrees Celsius
+    QLabel* Image7; // degrees Fahrenheit
     QToolButton* ResetMin;
     QGroupBox* MaxGroup;
     QLabel* MaxLabel;
-    QLabel* Image10;
-    QLabel* Image9;
+    QLabel* Image10; // degrees Celsius
+    QLabel* Image9;  // degrees Fahrenheit
     QToolButton* ResetMax;
     QGroupBox* AveGroup;
     QLabel* AveLabel;
-    QLabel* Image11;
-    QLabel* Image12;
+    QLabel* Image11; // degrees Celsius
+    QLabel* Image12; // degrees Fahrenheit
     QToolButton* ResetAve;
 
     QLabel* FilePanel;
@@ -217,36 +222,43 @@ public:
     QAction* Temp_M;
     QAction* Help_M;
 
-    QTimer* TimerSample;
+    QTimer* TimerSample; // the polling cycle's tick
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // MainControls.cpp
     void buildControls();
     void buildMenus();
     void showPictures();
     QToolButton* toolButton(int x, const QString& hint);
+    // Main.cpp
     void openConfiguredPort();
     void createSampleStore();
+    void writeSetting(const QString& key, int value);
+    void shutDown();
+    // MainReading.cpp
     void showReading();
     void showStatistics();
-    void showFilePanel();
-    void closeDataFile();
     void refreshViews();
-    void showTimePanel();
-    void wakeEveryTick();
-    void writeSetting(const QString& key, int value);
     void reportStorageError(const QString& message);
     void reportStorageOutage(const QString& message);
     void replayed(const ReadingOutcome& outcome);
-    void shutDown();
+    // MainFile.cpp
+    void showFilePanel();
+    void closeDataFile();
+    // MainLink.cpp
+    void showTimePanel();
+    void wakeEveryTick();
 
+    // The polling cycle's lamps and beep (MainLink.cpp).
     void setTransmitLamp(bool on) override;
     void setReceiveLamp(bool on) override;
     void setNotAcknowledged(bool notAcknowledged) override;
     void beep() override;
 
+    // The reference's fields (MainReading.cpp).
     void setOffsetValueText(const QString& text) override;
     void setOffsetEinheitText(const QString& text) override;
     void showOffsetError(const QString& message) override;
