@@ -73,7 +73,7 @@ public:
     QPrinter& printer();
 
     // Data file replay: each line runs through the processing of a reply, without a second
-    // Fahrenheit conversion. replayReading raises InOutError when the sample cannot be stored.
+    // Fahrenheit conversion.
     void stopTransmission() override;
     void pauseRecording() override;
     void ResetForReplay() override;
@@ -83,10 +83,9 @@ public:
     void setLoadingFile(bool loading) override;
     void showLoadedSamples() override;
     bool loadingFile() const { return pipeline_.loading(); }
-    void replayReading(const ReplayLine& line);
-    void replayReading(ReplayLine&& line) override;
-    // While a file loads, a line goes from its bytes to the store, the tables and the statistics;
-    // its texts become the reading's when something shows it.
+    // Raises InOutError when the samples cannot be stored. While a file loads, a line goes from
+    // its bytes to the store, the tables and the statistics; its texts become the reading's when
+    // something shows it.
     void replayDataLine(QLatin1String line) override;
 
     // Ends the program as Exit does, without asking: the session is closing.
@@ -244,7 +243,6 @@ private:
     void refreshViews();
     void reportStorageError(const QString& message);
     void reportStorageOutage(const QString& message);
-    void replayed(const ReadingOutcome& outcome);
     // MainFile.cpp
     void showFilePanel();
     void closeDataFile();

@@ -42,19 +42,8 @@ void TMainWindow::ProcessReply(const ReadingOutcome& outcome) {
     refreshViews();
 }
 
-void TMainWindow::replayReading(const ReplayLine& line) {
-    replayed(pipeline_.takeReplayLine(line));
-}
-
-void TMainWindow::replayReading(ReplayLine&& line) {
-    replayed(pipeline_.takeReplayLine(line));
-}
-
 void TMainWindow::replayDataLine(QLatin1String line) {
-    replayed(pipeline_.takeDataLine(line));
-}
-
-void TMainWindow::replayed(const ReadingOutcome& outcome) {
+    const ReadingOutcome outcome = pipeline_.takeDataLine(line);
     // File Load ends when the samples cannot be stored, and says why; they wait in memory.
     if (!outcome.storageError.isEmpty())
         throw InOutError(outcome.storageError);

@@ -143,14 +143,6 @@ ReadingOutcome ReadingPipeline::takeDataLine(QLatin1String line) {
     return process({split.TimeText, split.FunctionCode, split.ValueText, split.UnitText}, true);
 }
 
-ReadingOutcome ReadingPipeline::takeReplayLine(const ReplayLine& line) {
-    const QByteArray time = line.TimeText.toLatin1();
-    const QByteArray function = line.FunctionCode.toLatin1();
-    const QByteArray value = line.ValueText.toLatin1();
-    const QByteArray unit = line.UnitText.toLatin1();
-    return process({latin1(time), latin1(function), latin1(value), latin1(unit)}, true);
-}
-
 ReadingOutcome ReadingPipeline::process(const Fields& f, bool replaying) {
     const bool overload = f.value == Overload;
     const bool temperature = f.function == Temperature;

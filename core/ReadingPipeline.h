@@ -15,7 +15,6 @@
 #include <string>
 
 class Clock;
-struct ReplayLine;
 
 // What one reading left for whoever shows it.
 struct ReadingOutcome {
@@ -68,8 +67,6 @@ public:
     // One line of a data file: the reading as it was recorded, converted to Fahrenheit no second
     // time.
     ReadingOutcome takeDataLine(QLatin1String line);
-    // The same from the four texts of a line already split.
-    ReadingOutcome takeReplayLine(const ReplayLine& line);
 
     // Temperatures in Fahrenheit when false.
     void setCelsius(bool celsius) { celsius_ = celsius; }

@@ -14,66 +14,10 @@ namespace {
 constexpr int LineCapacity = 255;
 constexpr char EndOfFileMark = 0x1A; // Ctrl-Z
 
-// `make(field, text)` turns field 0 (time) to 3 (unit) into its QString.
-template <typename Text, typename Make> ReplayLine splitFields(Text line, Make&& make) {
-    // As takeFieldBeforeBlank cuts a reply line: a field ends at the next blank, and without one
-    // it is empty and the rest stays whole. A view: only the four fields are copied.
-    const auto take = [&line, &make](int field) {
-        const qsizetype blank = line.indexOf(QLatin1Char(' '));
-        if (blank < 0)
-            return QString();
-        const QString text = make(field, line.left(blank));
-        line = line.mid(blank + 1);
-        return text;
-    };
-    const auto dropLeadingBlanks = [&line] {
-        qsizetype n = 0;
-        while (n < line.size() && line[n] == QLatin1Char(' '))
-            ++n;
-        line = line.mid(n);
-    };
-    ReplayLine texts;
-    texts.TimeText = take(0);
-    dropLeadingBlanks();
-    texts.FunctionCode = take(1);
-    dropLeadingBlanks();
-    texts.ValueText = take(2);
-    texts.UnitText = make(3, line);
-    return texts;
-}
-
-// The texts of the last lines, per field. A recording repeats its functions, units and values,
-// and its time for every sample within a second, so most fields share a text already made.
-class RecentTexts {
-public:
-    QString text(int field, QLatin1String latin1) {
-        Field& f = fields_[std::size_t(field)];
-        for (const QString& known : f.texts) {
-            if (known.size() == latin1.size() && known == latin1)
-                return known;
-        }
-        QString& slot = f.texts[f.next];
-        f.next = (f.next + 1) % f.texts.size();
-        slot = latin1.toString();
-        return slot;
-    }
-
-private:
-    struct Field {
-        std::array<QString, 4> texts;
-        std::size_t next = 0;
-    };
-    std::array<Field, 4> fields_;
-};
-
 } // namespace
 
-void ReplayTarget::replayDataLine(QLatin1String line) {
-    replayReading(splitReplayLine(line));
-}
-
 DataLineFields splitDataLine(QLatin1String line) {
-    // As splitFields, scanning the bytes: this runs for every line of a file that loads.
+    // Scanning the bytes: this runs for every line of a file that loads.
     const char* at = line.data();
     const char* const end = at + line.size();
     const auto take = [&at, end] {
@@ -98,27 +42,6 @@ DataLineFields splitDataLine(QLatin1String line) {
     fields.ValueText = take();
     fields.UnitText = QLatin1String(at, end - at);
     return fields;
-}
-
-ReplayLine splitReplayLine(const QString& line) {
-    return splitFields(QStringView(line), [](int, QStringView text) { return text.toString(); });
-}
-
-ReplayLine splitReplayLine(QLatin1String line) {
-    return splitFields(line, [](int, QLatin1String text) { return text.toString(); });
-}
-
-void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& replay,
-                  const std::function<void()>& blockRead) {
-    RecentTexts recent;
-    readDataFileLines(
-        path,
-        [&](QLatin1String line) {
-            replay(splitFields(line, [&recent](int field, QLatin1String text) {
-                return recent.text(field, text);
-            }));
-        },
-        blockRead);
 }
 
 void readDataFileLines(const QString& path, const std::function<void(QLatin1String)>& replay,

@@ -4,14 +4,6 @@
 
 #include <functional>
 
-// The four texts of one data file line, as a reply would have given them.
-struct ReplayLine {
-    QString TimeText;
-    QString FunctionCode;
-    QString ValueText;
-    QString UnitText;
-};
-
 // The acquisition as a data file replay drives it. Each operation refuses what its menu item
 // would refuse while disabled.
 class ReplayTarget {
@@ -29,19 +21,14 @@ public:
     virtual void setLoadingFile(bool loading) = 0;
     // What the lines loaded so far leave on screen; between blocks of the file.
     virtual void showLoadedSamples() = 0;
-    // One line through the processing of a reading; raises InOutError when the sample cannot be
-    // stored.
-    virtual void replayReading(ReplayLine&& line) = 0;
-    // The same for a line as read from the file; the default splits it for replayReading.
-    virtual void replayDataLine(QLatin1String line);
+    // One line as read from the file through the processing of a reading; raises InOutError when
+    // the samples cannot be stored.
+    virtual void replayDataLine(QLatin1String line) = 0;
 };
 
-// Splits a data file line at its blanks: time, function (its right-aligning blanks dropped),
-// value, and the rest, blanks included, as the unit.
-ReplayLine splitReplayLine(const QString& line);
-ReplayLine splitReplayLine(QLatin1String line);
-
-// The same four fields as views into the line.
+// A data file line split at its blanks, as views into the line: time, function (its
+// right-aligning blanks dropped), value, and the rest, blanks included, as the unit. A field ends
+// at the next blank; without one it is empty and the rest stays whole.
 struct DataLineFields {
     QLatin1String TimeText;
     QLatin1String FunctionCode;
@@ -50,13 +37,10 @@ struct DataLineFields {
 };
 DataLineFields splitDataLine(QLatin1String line);
 
-// Reads a data file to its end and hands every non-empty line to `replay` (to keep), in order, then
-// calls `blockRead` (when given) after each block of the file. A line ends at CR LF, LF or a lone
-// CR; characters past the 255th of a line are dropped; a Ctrl-Z as the file's last byte is dropped.
-// Raises InOutError when the file cannot be opened or a read fails; anything `replay` or
-// `blockRead` raises ends the reading too.
-void readDataFile(const QString& path, const std::function<void(ReplayLine&&)>& replay,
-                  const std::function<void()>& blockRead = {});
-// The same, handing over each line's Latin-1 text, valid during the call.
+// Reads a data file to its end and hands every non-empty line's Latin-1 text to `replay` (valid
+// during the call), in order, then calls `blockRead` (when given) after each block of the file. A
+// line ends at CR LF, LF or a lone CR; characters past the 255th of a line are dropped; a Ctrl-Z as
+// the file's last byte is dropped. Raises InOutError when the file cannot be opened or a read
+// fails; anything `replay` or `blockRead` raises ends the reading too.
 void readDataFileLines(const QString& path, const std::function<void(QLatin1String)>& replay,
                        const std::function<void()>& blockRead = {});

@@ -12,9 +12,16 @@
 
 namespace {
 
+// Every line of the file, split as File Load splits it.
+void readFields(const QString& path, const std::function<void(const DataLineFields&)>& take) {
+    readDataFileLines(path, [&](QLatin1String line) { take(splitDataLine(line)); });
+}
+
 QStringList valuesOf(const QString& path) {
     QStringList values;
-    readDataFile(path, [&](const ReplayLine& l) { values << l.ValueText + "|" + l.UnitText; });
+    readFields(path, [&](const DataLineFields& l) {
+        values << l.ValueText.toString() + "|" + l.UnitText.toString();
+    });
     return values;
 }
 
@@ -50,14 +57,10 @@ long peakKiB() {
 
 } // namespace
 
-Q_DECLARE_METATYPE(ReplayLine)
-
 class TestReplay : public QObject {
     Q_OBJECT
 
 private slots:
-    void splitsLines_data();
-    void splitsLines();
     void splitsLineBytes_data();
     void splitsLineBytes();
     void readsNonEmptyLinesInOrder();
@@ -72,7 +75,7 @@ private slots:
     void loadShowsWhatEveryLineShownWouldHave();
 };
 
-void TestReplay::splitsLines_data() {
+void TestReplay::splitsLineBytes_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("recorded") << "12:00:01      DC   1.234 V"
@@ -87,16 +90,6 @@ void TestReplay::splitsLines_data() {
         << "12:00:01      DC   1 m V  " << QStringList{"12:00:01", "DC", "1", "m V  "};
     QTest::newRow("no blank") << "garbage" << QStringList{"", "", "", "garbage"};
     QTest::newRow("blanks only") << "    " << QStringList{"", "", "", ""};
-}
-
-void TestReplay::splitsLines() {
-    QFETCH(QString, line);
-    const ReplayLine r = splitReplayLine(line);
-    QTEST((QStringList{r.TimeText, r.FunctionCode, r.ValueText, r.UnitText}), "texts");
-}
-
-void TestReplay::splitsLineBytes_data() {
-    splitsLines_data();
 }
 
 void TestReplay::splitsLineBytes() {
@@ -117,9 +110,9 @@ void TestReplay::readsNonEmptyLinesInOrder() {
     f.close();
     QStringList values;
     QList<int> units;
-    readDataFile(f.fileName(), [&](const ReplayLine& l) {
-        values << l.ValueText;
-        units << l.UnitText.size();
+    readFields(f.fileName(), [&](const DataLineFields& l) {
+        values << l.ValueText.toString();
+        units << int(l.UnitText.size());
     });
     QCOMPARE(values, (QStringList{"1.0", "2.0", ""}));
     QCOMPARE(units.last(), 255);
@@ -127,7 +120,7 @@ void TestReplay::readsNonEmptyLinesInOrder() {
 
 void TestReplay::unreadableFileIsAnError() {
     QVERIFY_THROWS_EXCEPTION(InOutError,
-                             readDataFile("/no/such/file.dat", [](const ReplayLine&) {}));
+                             readDataFileLines("/no/such/file.dat", [](QLatin1String) {}));
 }
 
 void TestReplay::lineEnds_data() {
@@ -172,14 +165,15 @@ void TestReplay::readsToTheEndWhateverSizeTheFileShows() {
     QVERIFY(version.open(QIODevice::ReadOnly));
     QCOMPARE(version.size(), 0);
     QStringList lines;
-    readDataFile(version.fileName(), [&](const ReplayLine& l) { lines << l.UnitText; });
+    readFields(version.fileName(),
+               [&](const DataLineFields& l) { lines << l.UnitText.toString(); });
     QCOMPARE(lines.size(), 1);
     QVERIFY(!lines.first().isEmpty());
 }
 
 void TestReplay::failedReadIsAnError() {
     // Opens, but reading its start fails with EIO.
-    QVERIFY_THROWS_EXCEPTION(InOutError, readDataFile("/proc/self/mem", [](const ReplayLine&) {}));
+    QVERIFY_THROWS_EXCEPTION(InOutError, readDataFileLines("/proc/self/mem", [](QLatin1String) {}));
 }
 
 void TestReplay::overlongLineIsCutWhileItIsRead() {
@@ -193,7 +187,7 @@ void TestReplay::overlongLineIsCutWhileItIsRead() {
     });
     const long before = peakKiB();
     QStringList units;
-    readDataFile(pipe.path, [&](const ReplayLine& l) { units << l.UnitText; });
+    readFields(pipe.path, [&](const DataLineFields& l) { units << l.UnitText.toString(); });
     QCOMPARE(units.size(), 2);
     QCOMPARE(units.first(), QString(255 - 23, 'u'));
     QCOMPARE(units.last(), QString("V"));
@@ -236,7 +230,7 @@ void TestReplay::recordedFileReloadsIntoTheSameSamples() {
     w.ResetForReplay();
     QCOMPARE(w.sampleTables().lastIndex(), -1);
     w.setLoadingFile(true);
-    readDataFile(path, [&](const ReplayLine& l) { w.replayReading(l); });
+    readDataFileLines(path, [&](QLatin1String l) { w.replayDataLine(l); });
     w.setLoadingFile(false);
 
     QCOMPARE(w.sampleTables().lastIndex(), 2);
@@ -266,8 +260,8 @@ void TestReplay::loadShowsWhatEveryLineShownWouldHave() {
         once.ResetForReplay();
         once.setLoadingFile(true);
         for (int n = 0; n < count; ++n) {
-            each.replayReading(splitReplayLine(QString::fromLatin1(lines[n])));
-            once.replayReading(splitReplayLine(QString::fromLatin1(lines[n])));
+            each.replayDataLine(QLatin1String(lines[n]));
+            once.replayDataLine(QLatin1String(lines[n]));
         }
         once.setLoadingFile(false);
         const auto texts = [](TMainWindow& w) {
