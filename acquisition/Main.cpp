@@ -2,11 +2,11 @@
 
 #include "acquisition/Info.h"
 #include "acquisition/Setup.h"
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
+#include "platform/qt/Application.h"
 
 #include <QCloseEvent>
 #include <QDir>

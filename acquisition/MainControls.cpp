@@ -1,6 +1,6 @@
 #include "acquisition/Main.h"
 
-#include "platform/Application.h"
+#include "platform/qt/Application.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
 #include "ui/Widgets.h"

@@ -6,7 +6,7 @@
 #include "core/CsvExport.h"
 #include "core/Real48.h"
 #include "core/SampleStore.h"
-#include "platform/fakes/FakeProgress.h"
+#include "fakes/FakeProgress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -15,7 +15,7 @@
 #include "graph/Graph.h"
 #include "graph/Load.h"
 #include "list/List.h"
-#include "tests/support/MainWindowRig.h"
+#include "support/MainWindowRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "BenchSupport.h"
 
 #include "acquisition/Main.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeServices.h"
 #include "platform/Clock.h"
-#include "platform/QtSerialDevice.h"
-#include "platform/fakes/FakeDialogs.h"
-#include "platform/fakes/FakeServices.h"
+#include "platform/qt/QtSerialDevice.h"
 
 #include <QApplication>
 #include <QDir>

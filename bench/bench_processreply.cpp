@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 
 #include "acquisition/Main.h"
-#include "tests/support/MainWindowRig.h"
+#include "support/MainWindowRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

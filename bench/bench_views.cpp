@@ -7,9 +7,9 @@
 
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
+#include "fakes/FakeDialogs.h"
 #include "graph/Graph.h"
 #include "list/List.h"
-#include "platform/fakes/FakeDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

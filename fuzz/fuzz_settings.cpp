@@ -2,10 +2,10 @@
 // the main window's start-up takes them as it does (the port opened through the component), and
 // a setting written back reads back as written with every other line kept.
 
+#include "fakes/FakeSerialDevice.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
-#include "platform/QtSerialDevice.h"
-#include "platform/fakes/FakeSerialDevice.h"
+#include "platform/qt/QtSerialDevice.h"
 #include "serial/Comm.h"
 
 #include <QCoreApplication>

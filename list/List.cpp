@@ -2,8 +2,8 @@
 
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/Application.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
 #include "ui/Widgets.h"

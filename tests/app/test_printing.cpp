@@ -1,6 +1,6 @@
 #include "graph/GraphPrint.h"
 #include "list/ListPrint.h"
-#include "platform/PrinterSetup.h"
+#include "platform/qt/PrinterSetup.h"
 #include "print/Print.h"
 #include "print/PrintSpool.h"
 #include "support/MainWindowRig.h"

@@ -2,8 +2,8 @@
 
 #include "core/Real48.h"
 #include "core/SampleStore.h"
+#include "fakes/FakeProgress.h"
 #include "platform/Exception.h"
-#include "platform/fakes/FakeProgress.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
 

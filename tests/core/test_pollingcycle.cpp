@@ -1,6 +1,6 @@
 #include "core/PollingCycle.h"
 
-#include "platform/fakes/FakeServices.h"
+#include "fakes/FakeServices.h"
 #include "support/TestMain.h"
 
 #include <deque>

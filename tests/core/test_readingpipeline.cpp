@@ -1,8 +1,8 @@
 #include "core/ReadingPipeline.h"
 
 #include "core/Replay.h"
+#include "fakes/FakeServices.h"
 #include "platform/Exception.h"
-#include "platform/fakes/FakeServices.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
 

@@ -1,8 +1,8 @@
 #include "acquisition/Main.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeServices.h"
 #include "platform/Clock.h"
-#include "platform/QtSerialDevice.h"
-#include "platform/fakes/FakeDialogs.h"
-#include "platform/fakes/FakeServices.h"
+#include "platform/qt/QtSerialDevice.h"
 #include "tools/SimulatorProcess.h"
 
 #include "support/TestMain.h"

@@ -3,11 +3,11 @@
 // It prints "recording" once the data file is open. SIGTERM ends it as a session end does.
 
 #include "acquisition/Main.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeServices.h"
 #include "platform/Clock.h"
-#include "platform/QtSerialDevice.h"
 #include "platform/TerminationSignals.h"
-#include "platform/fakes/FakeDialogs.h"
-#include "platform/fakes/FakeServices.h"
+#include "platform/qt/QtSerialDevice.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "core/SampleStorage.h"
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
+#include "fakes/FakeDialogs.h"
 #include "graph/Graph.h"
-#include "platform/fakes/FakeDialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>

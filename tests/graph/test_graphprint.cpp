@@ -2,9 +2,9 @@
 
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
+#include "fakes/FakeDialogs.h"
 #include "graph/Graph.h"
 #include "platform/Exception.h"
-#include "platform/fakes/FakeDialogs.h"
 #include "print/Print.h"
 #include "print/PrintSpool.h"
 #include "support/FakePrintService.h"

@@ -2,7 +2,7 @@
 
 #include "core/SampleStore.h"
 #include "core/SampleTables.h"
-#include "platform/fakes/FakeDialogs.h"
+#include "fakes/FakeDialogs.h"
 #include "support/TestMain.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/Application.h"
+#include "fakes/FakeDialogs.h"
 #include "platform/Exception.h"
-#include "platform/fakes/FakeDialogs.h"
+#include "platform/qt/Application.h"
 
 #include "support/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "platform/QtProgress.h"
+#include "platform/qt/QtProgress.h"
 
 #include "support/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "platform/QtSerialDevice.h"
+#include "platform/qt/QtSerialDevice.h"
 
 #include "support/TestMain.h"
 

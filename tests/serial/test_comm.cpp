@@ -1,5 +1,5 @@
+#include "fakes/FakeSerialDevice.h"
 #include "platform/Exception.h"
-#include "platform/fakes/FakeSerialDevice.h"
 #include "serial/Comm.h"
 #include "support/TestMain.h"
 

@@ -5,9 +5,9 @@
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
-#include "platform/fakes/FakeDialogs.h"
-#include "platform/fakes/FakeSerialDevice.h"
-#include "platform/fakes/FakeServices.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeSerialDevice.h"
+#include "fakes/FakeServices.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "platform/Dialogs.h"
 
-#include "platform/PrinterSetup.h"
-#include "platform/QtProgress.h"
+#include "platform/qt/PrinterSetup.h"
+#include "platform/qt/QtProgress.h"
 
 #include <QDialog>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "platform/PrinterSetup.h"
+#include "platform/qt/PrinterSetup.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "platform/fakes/FakeDialogs.h"
+#include "fakes/FakeDialogs.h"
 
 namespace {
 

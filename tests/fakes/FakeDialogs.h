@@ -1,8 +1,8 @@
 #pragma once
 
+#include "fakes/FakeProgress.h"
 #include "platform/Dialogs.h"
-#include "platform/PrinterSetup.h"
-#include "platform/fakes/FakeProgress.h"
+#include "platform/qt/PrinterSetup.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/fakes/FakeSerialDevice.h"
+#include "fakes/FakeSerialDevice.h"
 
 #include "platform/Exception.h"
 
