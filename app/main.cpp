@@ -6,7 +6,7 @@
 #include "platform/HelpEngine.h"
 #include "platform/TerminationSignals.h"
 #include "platform/qt/Application.h"
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 #include "print/PrintSpool.h"
 #include "ui/Pictures.h"
 

@@ -10,7 +10,7 @@
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeServices.h"
 #include "platform/Clock.h"
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "fakes/FakeSerialDevice.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 #include "serial/Comm.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "fakes/FakeServices.h"
 #include "platform/Clock.h"
 #include "platform/TerminationSignals.h"
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "platform/Clock.h"
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 #include "support/MainWindowRig.h"
 #include "tools/SimulatorProcess.h"
 

@@ -3,7 +3,7 @@
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeServices.h"
 #include "platform/Exception.h"
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 #include "serial/Comm.h"
 #include "support/AsOrdinaryUser.h"
 #include "tools/SimulatorProcess.h"

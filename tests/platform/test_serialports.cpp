@@ -1,4 +1,4 @@
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 
 #include "support/TestMain.h"
 

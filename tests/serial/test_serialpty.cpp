@@ -1,5 +1,5 @@
 #include "platform/Exception.h"
-#include "platform/qt/QtSerialDevice.h"
+#include "platform/serialport/QtSerialDevice.h"
 #include "serial/Comm.h"
 #include "support/TestMain.h"
 
