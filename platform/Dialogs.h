@@ -7,7 +7,6 @@
 class Progress;
 class QDialog;
 class QPrinter;
-class QWidget;
 
 enum class MessageIcon { Error, Warning, Information, Confirmation };
 enum class MessageButtons { Ok, OkNo, YesNo, OkCancel };
@@ -39,23 +38,4 @@ public:
     virtual bool printerSetup(QPrinter& printer) = 0;
     // The progress bar of a long job, titled `title`; shown from its start() to its finish().
     virtual std::unique_ptr<Progress> progress(const QString& title) = 0;
-};
-
-// Turns the "Text (*.a)|*.a|Other (*.*)|*.*" filter form into the one Qt's file dialog takes.
-QString qtFileFilter(const QString& filter);
-
-class QtDialogs : public Dialogs {
-public:
-    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget* parent) { parent_ = parent; }
-
-    MessageResult message(const QString& text, MessageIcon icon, MessageButtons buttons) override;
-    QString saveFileName(const FileDialogOptions& options) override;
-    QString openFileName(const FileDialogOptions& options) override;
-    int exec(QDialog& dialog) override;
-    bool printerSetup(QPrinter& printer) override;
-    std::unique_ptr<Progress> progress(const QString& title) override;
-
-private:
-    QWidget* parent_;
 };

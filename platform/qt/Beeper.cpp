@@ -1,4 +1,4 @@
-#include "platform/Beeper.h"
+#include "platform/qt/SystemBeeper.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/Dialogs.h"
+#include "platform/qt/QtDialogs.h"
 
 #include "platform/qt/PrinterSetup.h"
 #include "platform/qt/QtProgress.h"

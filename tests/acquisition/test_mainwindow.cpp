@@ -1,7 +1,7 @@
 #include "support/MainWindowRig.h"
 
 #include "platform/Exception.h"
-#include "platform/HelpEngine.h"
+#include "platform/qt/BrowserHelpEngine.h"
 #include "support/TestMain.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/HelpEngine.h"
+#include "platform/qt/BrowserHelpEngine.h"
 
 #include "support/TestMain.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Dialogs.h"
 #include "platform/qt/PrinterSetup.h"
+#include "platform/qt/QtDialogs.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
