@@ -32,6 +32,7 @@ put graph/Graph.h '#pragma once'
 put app/Wiring.h '#include "acquisition/Main.h"' '#include "tools/Sim.h"'
 put installer/Setup.h '#include "installer/Other.h"' '#include "platform/Clock.h"'
 put installer/Other.h '#pragma once'
+put fuzz/fuzz_setup.cpp '#include "installer/Setup.h"' '#include "support/Rig.h"'
 put tools/Sim.h '#include "platform/Clock.h"'
 put tests/support/Rig.h '#include "acquisition/Main.h"' '#include "platform/fakes/FakeBox.h"'
 put tests/list/test_list.cpp '#include "list/List.h"' '#include "support/Rig.h"' \
@@ -43,7 +44,7 @@ put tests/installer/test_setup.cpp '#include "installer/Setup.h"' '#include "sup
     '#include "core/Plain.h"'
 git init -q . && git add .
 
-expected='acquisition/Main.h:2: includes "installer/Setup.h": only tests/installer includes installer/
+expected='acquisition/Main.h:2: includes "installer/Setup.h": only tests/installer and fuzz/ include installer/
 app/Wiring.h:2: includes "tools/Sim.h": tools/ is for the tests only
 core/Widget.cpp:1: includes <QColor>: core/ uses Qt Core only
 core/Widget.cpp:2: includes <QtGui/QImage>: core/ uses Qt Core only
