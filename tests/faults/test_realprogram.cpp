@@ -157,8 +157,9 @@ void TestRealProgram::signalsIgnoredAtStartStayIgnored() {
     QFETCH(bool, ignored);
     startTorvik(QString(), ignored ? sig : 0);
     const qint64 pid = torvik_->processId();
-    QCOMPARE(signalIn(pid, "SigIgn:", sig), ignored);
-    QCOMPARE(signalIn(pid, "SigCgt:", sig), !ignored);
+    // The program takes the signals over one after the other.
+    if (!ignored)
+        QTRY_VERIFY_WITH_TIMEOUT(signalIn(pid, "SigCgt:", sig), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(run_->answered().size() >= 1, 20000);
     QVERIFY(QFileInfo::exists(run_->file("DATA.TMP")));
 
@@ -171,6 +172,8 @@ void TestRealProgram::signalsIgnoredAtStartStayIgnored() {
                                      torvik_->state() == QProcess::NotRunning,
                                  20000);
         QCOMPARE(torvik_->state(), QProcess::Running);
+        QVERIFY(signalIn(pid, "SigIgn:", sig));
+        QVERIFY(!signalIn(pid, "SigCgt:", sig));
         torvik_->terminate();
     }
     QVERIFY(torvik_->waitForFinished(10000));
