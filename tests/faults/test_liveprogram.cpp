@@ -63,10 +63,9 @@ void TestLiveProgram::killedWhileRecordingLosesNoAnsweredLine() {
     ::kill(pid_t(recorder_->processId()), SIGKILL);
     QVERIFY(recorder_->waitForFinished(10000));
     QCOMPARE(recorder_->exitStatus(), QProcess::CrashExit);
-    QTest::qWait(300); // any reply still on the line reaches the log
-    const QStringList replies = answered();
-    run_->simulator->terminate();
-    QVERIFY(run_->simulator->waitForFinished(5000));
+    // Nothing asks the simulator any more: once it has ended, its log holds every reply sent.
+    const QStringList replies = run_->stopSimulator();
+    QCOMPARE(run_->simulator->state(), QProcess::NotRunning);
 
     const QByteArray recorded = fileContents(file("run.dat"));
     const QStringList values = recordedValues(recorded);
