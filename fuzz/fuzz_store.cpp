@@ -80,8 +80,9 @@ std::vector<SampleRecord> decodeAll(const QByteArray& file) {
     return records;
 }
 
+// One canvas for the whole run: a new one for every paint costs more than the paint.
 void paintList(TListWindow& list) {
-    QImage image(list.size(), QImage::Format_RGB32);
+    static QImage image(list.size(), QImage::Format_RGB32);
     QPainter painter(&image);
     list.FormPaint(painter);
 }
