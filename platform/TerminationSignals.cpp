@@ -11,10 +11,26 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+// What each signal did before we took it over, for the destructor to put back; a signal left
+// alone keeps no entry.
+struct Taken {
+    int signal;
+    bool taken = false;
+    struct sigaction before {};
+};
+Taken taken[] = {{SIGTERM}, {SIGINT}, {SIGHUP}};
+
 extern "C" void onTerminationSignal(int) {
     const char byte = 1;
     // Only async-signal-safe work here: the event loop picks the byte up.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+}
+
+// A hang-up or an interrupt that was ignored when the program started was ignored on purpose
+// (`nohup`, a job started in the background by a shell), so it stays ignored. The session's end
+// (SIGTERM) is always taken: it must close as Exit does.
+bool keepsIgnored(int sig, const struct sigaction& before) {
+    return (sig == SIGHUP || sig == SIGINT) && before.sa_handler == SIG_IGN;
 }
 
 } // namespace
@@ -29,15 +45,18 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sig, &action, nullptr);
+    for (Taken& t : taken) {
+        t.taken = sigaction(t.signal, nullptr, &t.before) == 0 &&
+                  !keepsIgnored(t.signal, t.before) && sigaction(t.signal, &action, nullptr) == 0;
+    }
 }
 
 TerminationSignals::~TerminationSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sig, &action, nullptr);
+    for (Taken& t : taken) {
+        if (t.taken)
+            sigaction(t.signal, &t.before, nullptr);
+        t.taken = false;
+    }
     delete notifier_;
     for (int& fd : signalPipe) {
         if (fd >= 0)

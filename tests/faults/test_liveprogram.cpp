@@ -1,11 +1,7 @@
 #include "core/SampleRecord.h"
-#include "tools/SimulatorProcess.h"
+#include "tests/faults/LiveRun.h"
 
 #include "support/TestMain.h"
-
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <signal.h>
 
@@ -20,105 +16,27 @@ private slots:
     void secondProgramLeavesTheFirstsFilesAlone();
 
 private:
-    bool startSimulator();
+    bool startSimulator() { return run_->startSimulator(); }
     bool startRecorder();
     void startTorvik(QProcess& torvik);
-    QString file(const QString& name) const { return dir_->filePath(name); }
-    QStringList answered(); // the replies of the simulator's log so far, without their CR
+    QString file(const QString& name) const { return run_->file(name); }
+    QStringList answered() { return run_->answered(); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<QProcess> simulator_;
+    std::unique_ptr<LiveRun> run_;
     std::unique_ptr<QProcess> recorder_;
-    QByteArray simulatorLog_;
 };
 
-namespace {
-
-QByteArray fileContents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool catchesSigterm(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-}
-
-QString binDir() {
-    return qEnvironmentVariable("TORVIK_BIN_DIR");
-}
-
-// The value texts of a data file's lines, in order; an empty list when any line is not whole.
-QStringList recordedValues(const QByteArray& contents) {
-    static const QRegularExpression line("^\\d\\d:\\d\\d:\\d\\d      DC   (\\d\\.\\d\\d\\d) V\\r$");
-    QStringList values;
-    if (contents.isEmpty())
-        return values;
-    if (!contents.endsWith("\r\n"))
-        return {QStringLiteral("(no line end at the end of the file)")};
-    const QList<QByteArray> lines = contents.chopped(1).split('\n');
-    for (const QByteArray& text : lines) {
-        const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
-        values << (match.hasMatch() ? match.captured(1) : "(broken) " + QString::fromLatin1(text));
-    }
-    return values;
-}
-
-} // namespace
-
 void TestLiveProgram::init() {
-    simulator_.reset();
     recorder_.reset();
-    simulatorLog_.clear();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    // Replies that name their place in the run: 1.000 V, 1.001 V, ...
-    QFile script(file("replies.txt"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 1000; ++i)
-        script.write(QStringLiteral("DC %1 V\n").arg(1 + i / 1000.0, 0, 'f', 3).toLatin1());
-    script.close();
-    QFile ini(file("TORVIK.INI"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(
-        QStringLiteral("[Ports]\nCOM1=%1\n[DEFAULT]\nComPort=1\n").arg(file("meter")).toUtf8());
-    ini.close();
-    // TORVIK keeps its files beside the program file: a copy of its own in the folder.
-    QVERIFY(QFile::copy(binDir() + "/TORVIK", file("TORVIK")));
-}
-
-bool TestLiveProgram::startSimulator() {
-    simulator_ = std::make_unique<QProcess>();
-    simulator_->start(SimulatorProcess::programPath(),
-                      {"--script", file("replies.txt"), "--link", file("meter"), "--verbose"});
-    QDeadlineTimer deadline(10000);
-    while (!QFileInfo::exists(file("meter")) && !deadline.hasExpired())
-        simulator_->waitForReadyRead(100);
-    return QFileInfo::exists(file("meter"));
-}
-
-QStringList TestLiveProgram::answered() {
-    simulatorLog_ += simulator_->readAllStandardError();
-    QStringList replies;
-    for (const QByteArray& line : simulatorLog_.split('\n')) {
-        const int at = line.indexOf("reply ");
-        if (at >= 0)
-            replies
-                << QString::fromLatin1(line.mid(at + 6)).remove("\\x0d").remove(0, 3).chopped(2);
-    }
-    return replies;
+    run_ = std::make_unique<LiveRun>();
+    QVERIFY(run_->prepare());
 }
 
 bool TestLiveProgram::startRecorder() {
     recorder_ = std::make_unique<QProcess>();
     recorder_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder_->start(QCoreApplication::applicationDirPath() + "/torvik-recorder", {dir_->path()});
+    recorder_->start(QCoreApplication::applicationDirPath() + "/torvik-recorder",
+                     {run_->dir.path()});
     return recorder_->waitForReadyRead(20000) &&
            recorder_->readAllStandardOutput() == "recording\n";
 }
@@ -145,10 +63,9 @@ void TestLiveProgram::killedWhileRecordingLosesNoAnsweredLine() {
     ::kill(pid_t(recorder_->processId()), SIGKILL);
     QVERIFY(recorder_->waitForFinished(10000));
     QCOMPARE(recorder_->exitStatus(), QProcess::CrashExit);
-    QTest::qWait(300); // any reply still on the line reaches the log
-    const QStringList replies = answered();
-    simulator_->terminate();
-    QVERIFY(simulator_->waitForFinished(5000));
+    // Nothing asks the simulator any more: once it has ended, its log holds every reply sent.
+    const QStringList replies = run_->stopSimulator();
+    QCOMPARE(run_->simulator->state(), QProcess::NotRunning);
 
     const QByteArray recorded = fileContents(file("run.dat"));
     const QStringList values = recordedValues(recorded);
@@ -164,7 +81,7 @@ void TestLiveProgram::killedWhileRecordingLosesNoAnsweredLine() {
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file("DATA.TMP")).size(), qint64(0), 10000);
     // A session end closes as Exit does, once the program has taken over SIGTERM; before, the
     // signal would end it as it ends any program.
-    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(torvik.processId()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(signalIn(torvik.processId(), "SigCgt:", SIGTERM), 10000);
     torvik.terminate();
     QVERIFY(torvik.waitForFinished(10000));
     QCOMPARE(torvik.exitStatus(), QProcess::NormalExit);
@@ -201,8 +118,8 @@ void TestLiveProgram::secondProgramLeavesTheFirstsFilesAlone() {
     const QStringList values = recordedValues(fileContents(file("run.dat")));
     QCOMPARE(values, answered().mid(0, values.size()));
     QVERIFY(values.size() >= answered().size() - 1);
-    simulator_->terminate();
-    QVERIFY(simulator_->waitForFinished(5000));
+    run_->simulator->terminate();
+    QVERIFY(run_->simulator->waitForFinished(5000));
 }
 
 TORVIK_TEST_MAIN(TestLiveProgram)
