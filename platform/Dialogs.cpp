@@ -111,8 +111,7 @@ int QtDialogs::exec(QDialog& dialog) {
 bool QtDialogs::printerSetup(QPrinter& printer) {
     PrinterSetupDialog dialog(QPrinterInfo::availablePrinterNames(), printerChoiceOf(printer),
                               parent_);
-    dialog.setFileQuestion(
-        [this](const FileDialogOptions& options) { return saveFileName(options); });
+    dialog.setDialogs(this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     applyPrinterChoice(dialog.choice(), printer);
