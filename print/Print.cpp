@@ -1,5 +1,6 @@
 #include "print/Print.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "print/PrintService.h"
 
@@ -56,6 +57,7 @@ void TPrintWindow::showFor(int tag, std::function<void()> onCancel) {
     repaint();
     // A window system shows a new window only once its events are handled; user input waits for
     // the printout's abort check.
+    const BoxesWithoutWaiting boxes;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
