@@ -81,6 +81,22 @@ void TPrintWindow::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+void TPrintWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange ||
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    // After the change has been handled: the window system is still making it now.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                setWindowState(windowState() &
+                               ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        },
+        Qt::QueuedConnection);
+}
+
 void runPrintJob(PrintService& printer, TPrintWindow& dialog, const PrintJob& job) {
     if (printer.printing())
         throw Exception(QStringLiteral("A print job is already running."));
