@@ -20,6 +20,25 @@ struct FileDialogOptions {
     bool confirmOverwrite = true;
 };
 
+// While one lives, a box that only informs (OK alone) is shown and left to the user, and
+// message() returns at once. Work that handles events from inside itself, as a print job does
+// between its pages, would otherwise stand still under the box until it is answered. A question
+// still waits: its caller needs the answer.
+class BoxesWithoutWaiting {
+public:
+    BoxesWithoutWaiting() { ++depth_; }
+    ~BoxesWithoutWaiting() { --depth_; }
+    BoxesWithoutWaiting(const BoxesWithoutWaiting&) = delete;
+    BoxesWithoutWaiting& operator=(const BoxesWithoutWaiting&) = delete;
+
+    static bool appliesTo(MessageButtons buttons) {
+        return depth_ > 0 && buttons == MessageButtons::Ok;
+    }
+
+private:
+    static inline int depth_ = 0;
+};
+
 // Everything modal that the program asks of the user. The program's windows call this instead of
 // opening boxes and dialogs themselves, so tests can answer from a script.
 class Dialogs {

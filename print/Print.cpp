@@ -1,5 +1,6 @@
 #include "print/Print.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "print/PrintService.h"
 
@@ -56,6 +57,7 @@ void TPrintWindow::showFor(int tag, std::function<void()> onCancel) {
     repaint();
     // A window system shows a new window only once its events are handled; user input waits for
     // the printout's abort check.
+    const BoxesWithoutWaiting boxes;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -77,6 +79,22 @@ void TPrintWindow::closeEvent(QCloseEvent* event) {
 void TPrintWindow::hideEvent(QHideEvent* event) {
     onCancel_ = nullptr;
     QDialog::hideEvent(event);
+}
+
+void TPrintWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange ||
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    // After the change has been handled: the window system is still making it now.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                setWindowState(windowState() &
+                               ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        },
+        Qt::QueuedConnection);
 }
 
 void runPrintJob(PrintService& printer, TPrintWindow& dialog, const PrintJob& job) {

@@ -38,6 +38,10 @@ protected:
     // stop it.
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The dialog has only a close box. A window manager that still offers minimise or maximise
+    // (some decorate every dialog with them) gets it back at once in its own size, so Cancel
+    // stays in sight while the job runs.
+    void changeEvent(QEvent* event) override;
 
 private:
     std::function<void()> onCancel_;

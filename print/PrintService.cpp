@@ -1,5 +1,7 @@
 #include "print/PrintService.h"
 
+#include "platform/Dialogs.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 
@@ -39,6 +41,7 @@ QFont realizePrintFont(const PrintFont& wanted, QPaintDevice* device) {
 }
 
 bool PrintService::abortCheck() {
+    const BoxesWithoutWaiting boxes;
     QCoreApplication::processEvents();
     return aborted();
 }

@@ -106,6 +106,8 @@ public:
 
 protected:
     // Polled as each page goes out: handles all pending events first, which is how a Cancel click
-    // is seen, and the acquisition goes on, while a job blocks the program. True once aborted.
+    // is seen, and the acquisition goes on, while a job blocks the program. A box that only
+    // informs, asked meanwhile, is shown without waiting, so the job goes on under it. True once
+    // aborted.
     bool abortCheck();
 };

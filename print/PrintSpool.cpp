@@ -11,7 +11,11 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
-#include <cups/cups.h>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,27 +30,45 @@ void setUp(QPdfWriter& writer, const QPageLayout& layout, const QString& title) 
     writer.setCreator(QStringLiteral("TORVIK"));
 }
 
-// A printer that was never chosen: what a machine without printers starts with, and what Printer
-// Setup leaves when it is told to print to a PDF file without naming one.
-bool noPrinterSetUp(const QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return printer.outputFileName().isEmpty();
-    return printer.printerName().isEmpty();
+// A PDF file is made with the permissions a new file of the user gets.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
-// The finished spool goes to the printer's queue whole; the queue takes PDF from any program.
-void submitToQueue(const QString& printer, const QString& file, const QString& title,
-                   const QPageSize& paper) {
-    cups_option_t* options = nullptr;
-    int count = 0;
-    if (!paper.key().isEmpty())
-        count = cupsAddOption("media", paper.key().toUtf8().constData(), count, &options);
-    const int id = cupsPrintFile(printer.toLocal8Bit().constData(), file.toLocal8Bit().constData(),
-                                 title.toUtf8().constData(), count, options);
-    cupsFreeOptions(count, options);
-    if (id == 0)
-        throw Exception(QStringLiteral("The printer %1 did not take the job: %2")
-                            .arg(printer, QString::fromUtf8(cupsLastErrorString())));
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A printer that was never chosen: what a machine without printers starts with, and what Printer
+// Setup leaves when it is told to print to a PDF file without naming one.
+bool noPrinterSetUp(const PrinterChoice& choice) {
+    return choice.printerName.isEmpty() && choice.fileName.isEmpty();
+}
+
+QString queueRefusal(const QString& queue, const PrintQueueStatus& status) {
+    using State = PrintQueueStatus::State;
+    switch (status.state) {
+    case State::Accepting:
+        break;
+    case State::ServiceDown:
+        return QStringLiteral("The printer %1 cannot take the job: the print service is not "
+                              "running.")
+            .arg(queue);
+    case State::Missing:
+        return QStringLiteral("The printer %1 is not available: the print service has no printer "
+                              "of that name.")
+            .arg(queue);
+    case State::Rejecting:
+        return status.reason.isEmpty()
+                   ? QStringLiteral("The printer %1 does not accept jobs.").arg(queue)
+                   : QStringLiteral("The printer %1 does not accept jobs: %2")
+                         .arg(queue, status.reason);
+    case State::Failed:
+        return QStringLiteral("The printer %1 cannot take the job: %2").arg(queue, status.reason);
+    }
+    return {};
 }
 
 } // namespace
@@ -120,20 +142,21 @@ int PageCanvas::textHeight(const QString&) {
 }
 
 struct QtPrintService::Job {
-    QString spoolPath;
     // The PDF file the spool becomes, or empty when it goes to the printer's queue.
     QString destination;
     QString printerName;
     QString title;
     QPageSize paper;
-    std::unique_ptr<QTemporaryFile> queueSpool;
+    std::unique_ptr<QTemporaryFile> spool;
     std::unique_ptr<QPdfWriter> writer;
     // Ends before the writer goes.
     QPainter painter;
 };
 
-QtPrintService::QtPrintService(QPrinter& printer, Dialogs* dialogs)
-    : printer_(printer), dialogs_(dialogs) {}
+QtPrintService::QtPrintService(QPrinter& printer, Dialogs* dialogs, PrintQueues* queues)
+    : printer_(printer), dialogs_(dialogs),
+      ownQueues_(queues ? nullptr : std::make_unique<CupsPrintQueues>()),
+      queues_(queues ? *queues : *ownQueues_) {}
 
 QtPrintService::~QtPrintService() {
     finishJob();
@@ -145,9 +168,13 @@ QString QtPrintService::defaultFileName(const QString& title) {
     return QDir::home().filePath(name + QStringLiteral(".pdf"));
 }
 
+PrinterChoice QtPrintService::chosenPrinter() const {
+    return printerChoiceOf(printer_);
+}
+
 bool QtPrintService::selectOutput(const QString& title) {
     askedFile_.clear();
-    if (job_ || !dialogs_ || !noPrinterSetUp(printer_))
+    if (job_ || !dialogs_ || !noPrinterSetUp(chosenPrinter()))
         return true;
     FileDialogOptions options;
     options.title = QStringLiteral("Print to File");
@@ -169,49 +196,65 @@ void QtPrintService::setTitle(const QString& title) {
     printer_.setDocName(title);
 }
 
+void QtPrintService::requireAccepting(const QString& queue) {
+    const PrintQueueStatus status = queues_.status(queue);
+    if (status.state != PrintQueueStatus::State::Accepting)
+        throw Exception(queueRefusal(queue, status));
+}
+
 void QtPrintService::beginDoc() {
     if (job_)
         throw Exception(QStringLiteral("A print job is already running."));
     auto job = std::make_unique<Job>();
     job->title = printer_.docName();
     job->paper = printer_.pageLayout().pageSize();
-    if (noPrinterSetUp(printer_)) {
+    const PrinterChoice chosen = chosenPrinter();
+    if (noPrinterSetUp(chosen)) {
         job->destination = askedFile_;
         askedFile_.clear();
         if (job->destination.isEmpty())
             throw Exception(QStringLiteral("No printer is available."));
-    } else if (printer_.outputFormat() == QPrinter::PdfFormat) {
-        job->destination = printer_.outputFileName();
+    } else if (chosen.printerName.isEmpty()) {
+        job->destination = chosen.fileName;
     } else {
-        if (!printer_.isValid())
-            throw Exception(
-                QStringLiteral("The printer %1 is not available.").arg(printer_.printerName()));
-        job->printerName = printer_.printerName();
+        // Asked now rather than when the drawn job is handed over: a queue that cannot take it
+        // is reported before the first page, with the reason.
+        requireAccepting(chosen.printerName);
+        job->printerName = chosen.printerName;
     }
-    if (job->destination.isEmpty()) {
-        job->queueSpool = std::make_unique<QTemporaryFile>(
-            QDir(QDir::tempPath()).filePath(QStringLiteral("TORVIK-XXXXXX.pdf")));
-        if (!job->queueSpool->open())
-            throw Exception(QStringLiteral("The print spool cannot be created: %1")
-                                .arg(job->queueSpool->errorString()));
-        job->spoolPath = job->queueSpool->fileName();
-        job->queueSpool->close();
-    } else {
-        // Beside the file, so that the finished job replaces it in one step and an aborted one
-        // leaves it as it was.
-        job->spoolPath = job->destination + QStringLiteral(".part");
-    }
-    job->writer = std::make_unique<QPdfWriter>(job->spoolPath);
-    setUp(*job->writer, printer_.pageLayout(), job->title);
-    if (!job->painter.begin(job->writer.get())) {
-        if (!job->destination.isEmpty())
-            QFile::remove(job->spoolPath);
-        throw Exception(QStringLiteral("The printer could not start the document."));
-    }
+    startSpool(*job);
     job_ = std::move(job);
     aborted_ = false;
     page_ = 1;
     canvas_.setPainter(&job_->painter);
+}
+
+void QtPrintService::startSpool(Job& job) {
+    if (job.destination.isEmpty()) {
+        job.spool = std::make_unique<QTemporaryFile>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("TORVIK-XXXXXX.pdf")));
+        if (!job.spool->open())
+            throw Exception(QStringLiteral("The print spool cannot be created: %1")
+                                .arg(job.spool->errorString()));
+    } else {
+        const QString problem = pdfFileProblem(job.destination);
+        if (!problem.isEmpty())
+            throw Exception(pdfFileMessage(job.destination, problem));
+        // A fresh name in the file's folder, made exclusively, so that the finished job replaces
+        // the file in one step and an aborted one leaves it as it was.
+        job.spool = std::make_unique<QTemporaryFile>(job.destination + QStringLiteral(".XXXXXX"));
+        if (!job.spool->open())
+            throw Exception(pdfFileMessage(job.destination, job.spool->errorString()));
+        // Named from the start (it could be made without a name), so that the pages going to
+        // disk can be seen beside the file.
+        job.spool->fileName();
+        if (::fchmod(job.spool->handle(), newFileMode()) != 0)
+            throw Exception(pdfFileMessage(job.destination, systemError(errno)));
+    }
+    job.writer = std::make_unique<QPdfWriter>(job.spool.get());
+    setUp(*job.writer, printer_.pageLayout(), job.title);
+    if (!job.painter.begin(job.writer.get()))
+        throw Exception(QStringLiteral("The printer could not start the document."));
 }
 
 PageMetrics QtPrintService::pageMetrics() const {
@@ -259,25 +302,45 @@ void QtPrintService::deliver(Job& job) {
     canvas_.setPainter(nullptr);
     if (!job.painter.end())
         throw Exception(QStringLiteral("The printer could not finish the document."));
+    QTemporaryFile& spool = *job.spool;
+    const bool written = spool.flush() && spool.error() == QFileDevice::NoError;
     if (job.destination.isEmpty()) {
-        submitToQueue(job.printerName, job.spoolPath, job.title, job.paper);
+        if (!written)
+            throw Exception(
+                QStringLiteral("The print spool cannot be written: %1").arg(spool.errorString()));
+        submit(job);
         return;
     }
-    if (QFile::exists(job.destination) && !QFile::remove(job.destination))
-        throw Exception(QStringLiteral("The file %1 cannot be replaced.").arg(job.destination));
-    if (!QFile::rename(job.spoolPath, job.destination))
-        throw Exception(QStringLiteral("The file %1 cannot be written.").arg(job.destination));
+    if (!written)
+        throw Exception(pdfFileMessage(job.destination, spool.errorString()));
+    if (::fsync(spool.handle()) != 0)
+        throw Exception(pdfFileMessage(job.destination, systemError(errno)));
+    // rename() replaces whatever stands at the name, a link too, without following it.
+    if (::rename(QFile::encodeName(spool.fileName()).constData(),
+                 QFile::encodeName(job.destination).constData()) != 0)
+        throw Exception(pdfFileMessage(job.destination, systemError(errno)));
+    spool.setAutoRemove(false);
+}
+
+void QtPrintService::submit(Job& job) {
+    const QString error =
+        queues_.submit(job.printerName, job.spool->fileName(), job.title, job.paper);
+    if (error.isEmpty())
+        return;
+    // The service's own words say little ("No such file or directory" for a stopped service):
+    // its state says why.
+    const PrintQueueStatus status = queues_.status(job.printerName);
+    if (status.state != PrintQueueStatus::State::Accepting)
+        throw Exception(queueRefusal(job.printerName, status));
+    throw Exception(
+        QStringLiteral("The printer %1 did not take the job: %2").arg(job.printerName, error));
 }
 
 void QtPrintService::finishJob() {
     canvas_.setPainter(nullptr);
-    if (job_) {
-        if (job_->painter.isActive())
-            job_->painter.end();
-        // Still there only when the job did not become the file.
-        if (!job_->destination.isEmpty())
-            QFile::remove(job_->spoolPath);
-    }
+    if (job_ && job_->painter.isActive())
+        job_->painter.end();
+    // An unfinished job's spool goes with it.
     job_.reset();
     aborted_ = false;
     page_ = 0;

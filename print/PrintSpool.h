@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/PrinterSetup.h"
+#include "platform/qt/PrintQueues.h"
 #include "print/PrintService.h"
 
 #include <QFont>
@@ -42,34 +44,43 @@ private:
 };
 
 // The printing service over the printer that Printer Setup chose. Every job is drawn at
-// `Resolution` into a PDF spool beside its destination, page by page, with the abort check as
-// each page goes out; only a job that ends without an abort becomes the PDF file or goes to the
-// printer's queue. An aborted job's spool is removed.
+// `Resolution` into a PDF spool, page by page, with the abort check as each page goes out; only
+// a job that ends without an abort becomes the PDF file or goes to the printer's queue. An
+// aborted job's spool is removed.
+//
+// A PDF file's spool is a new file of its own in the file's folder, renamed over the file when
+// the job has been written and synced: a link planted at the file's name is replaced, never
+// written through, and a failed job leaves the file as it was.
 //
 // Where no printer is set up (a PDF output without a file name), each job first asks for a PDF
-// file through `dialogs`; without `dialogs` such a job is refused.
+// file through `dialogs`; without `dialogs` such a job is refused. Jobs for a printer go to
+// `queues`, or to the system's print service without them.
 class QtPrintService : public PrintService {
 public:
     // The pens of the printouts are given in device units and were laid out for this: a frame of
     // 4 units is 0.34 mm, a trace of 6 is 0.5 mm.
     static constexpr int Resolution = 300;
 
-    explicit QtPrintService(QPrinter& printer, Dialogs* dialogs = nullptr);
+    explicit QtPrintService(QPrinter& printer, Dialogs* dialogs = nullptr,
+                            PrintQueues* queues = nullptr);
     ~QtPrintService() override;
 
     bool selectOutput(const QString& title) override;
     // Ignored while a job runs: its pages were laid out for the orientation it began with.
     void setOrientation(Orientation orientation) override;
     void setTitle(const QString& title) override;
-    // Raises Exception when no printer is available (none chosen and no file given, or the chosen
-    // one is gone), when a job is already running, or when the spool cannot be started.
+    // Raises Exception, before anything is drawn, when no printer is available (none chosen and
+    // no file given), when the chosen printer's queue cannot take a job (the print service is
+    // not running, the queue is gone or refuses jobs), when the PDF file cannot be made there,
+    // or when a job is already running. The message names the printer or the file and why.
     void beginDoc() override;
     // The printable area of the running job, or of the next one while idle.
     PageMetrics pageMetrics() const override;
     PrintCanvas& canvas() override { return canvas_; }
     int pageNumber() const override { return page_; }
     void newPage() override;
-    // Raises Exception when the file cannot be written or the printer's queue refuses the job.
+    // Raises Exception when the file cannot be written or the printer's queue refuses the job,
+    // naming the file or the printer and why.
     void endDoc() override;
     bool printing() const override { return job_ != nullptr; }
     bool aborted() const override { return aborted_; }
@@ -79,14 +90,24 @@ public:
     // after the title without its blanks ("TORVIK - List" gives TORVIK-List.pdf).
     static QString defaultFileName(const QString& title);
 
+protected:
+    // Where the next job goes, as Printer Setup left the printer.
+    virtual PrinterChoice chosenPrinter() const;
+
 private:
     struct Job;
 
+    void startSpool(Job& job);
     void deliver(Job& job);
+    void submit(Job& job);
     void finishJob();
+    // Raises the reason when the queue cannot take a job now.
+    void requireAccepting(const QString& queue);
 
     QPrinter& printer_;
     Dialogs* dialogs_;
+    std::unique_ptr<PrintQueues> ownQueues_;
+    PrintQueues& queues_;
     // The answer to the file question, for the job that asked.
     QString askedFile_;
     std::unique_ptr<Job> job_;

@@ -56,6 +56,13 @@ QMessageBox::Icon qtIcon(MessageIcon icon) {
 } // namespace
 
 MessageResult QtDialogs::message(const QString& text, MessageIcon icon, MessageButtons buttons) {
+    if (BoxesWithoutWaiting::appliesTo(buttons)) {
+        // Not modal either: the print-cancel dialog stays within reach.
+        auto* box = new QMessageBox(qtIcon(icon), captionOf(icon), text, QMessageBox::Ok, parent_);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        return MessageResult::Ok;
+    }
     QMessageBox box(qtIcon(icon), captionOf(icon), text, QMessageBox::NoButton, parent_);
     switch (buttons) {
     case MessageButtons::Ok:
@@ -111,8 +118,7 @@ int QtDialogs::exec(QDialog& dialog) {
 bool QtDialogs::printerSetup(QPrinter& printer) {
     PrinterSetupDialog dialog(QPrinterInfo::availablePrinterNames(), printerChoiceOf(printer),
                               parent_);
-    dialog.setFileQuestion(
-        [this](const FileDialogOptions& options) { return saveFileName(options); });
+    dialog.setDialogs(this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     applyPrinterChoice(dialog.choice(), printer);

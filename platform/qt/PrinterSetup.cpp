@@ -2,8 +2,11 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -49,6 +52,27 @@ void applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer) {
     printer.setPageSize(choice.paper);
 }
 
+QString pdfFileProblem(const QString& path) {
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("it is a folder");
+    const QFileInfo folder(file.absolutePath());
+    const QString name = QDir::toNativeSeparators(folder.filePath());
+    if (!folder.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(name);
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(name);
+    // The file is made beside its name and renamed into place, so the folder is what must let us.
+    if (!folder.isWritable() || !folder.isExecutable())
+        return QStringLiteral("the folder %1 cannot be written to").arg(name);
+    return {};
+}
+
+QString pdfFileMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("The PDF file %1 cannot be written: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 PrinterSetupDialog::PrinterSetupDialog(const QStringList& printers, const PrinterChoice& current,
                                        QWidget* parent)
     : QDialog(parent) {
@@ -69,7 +93,10 @@ PrinterSetupDialog::PrinterSetupDialog(const QStringList& printers, const Printe
     file->addWidget(BrowseBtn);
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("&Printer:"), PrinterBox);
-    form->addRow(QStringLiteral("&File:"), file);
+    // A row of two controls gets no buddy of its own: without one the label shows its "&".
+    auto* fileLabel = new QLabel(QStringLiteral("&File:"), this);
+    fileLabel->setBuddy(FileEdit);
+    form->addRow(fileLabel, file);
     form->addRow(QStringLiteral("P&aper:"), PaperBox);
     form->addRow(Buttons);
 
@@ -102,26 +129,42 @@ PrinterChoice PrinterSetupDialog::choice() const {
     return choice;
 }
 
-void PrinterSetupDialog::setFileQuestion(std::function<QString(const FileDialogOptions&)> ask) {
-    ask_ = std::move(ask);
+void PrinterSetupDialog::setDialogs(Dialogs* dialogs) {
+    dialogs_ = dialogs;
     PrinterBoxChange();
+}
+
+void PrinterSetupDialog::accept() {
+    const PrinterChoice chosen = choice();
+    if (chosen.printerName.isEmpty() && !chosen.fileName.isEmpty()) {
+        const QString problem = pdfFileProblem(chosen.fileName);
+        if (!problem.isEmpty()) {
+            if (dialogs_)
+                dialogs_->message(pdfFileMessage(chosen.fileName, problem), MessageIcon::Error,
+                                  MessageButtons::Ok);
+            FileEdit->setFocus();
+            FileEdit->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void PrinterSetupDialog::PrinterBoxChange() {
     const bool toFile = PrinterBox->currentText() == PdfEntry;
     FileEdit->setEnabled(toFile);
-    BrowseBtn->setEnabled(toFile && ask_);
+    BrowseBtn->setEnabled(toFile && dialogs_);
 }
 
 void PrinterSetupDialog::BrowseBtnClick() {
-    if (!ask_)
+    if (!dialogs_)
         return;
     FileDialogOptions options;
     options.title = QStringLiteral("Print to File");
     options.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
     options.defaultSuffix = QStringLiteral("pdf");
     options.directory = FileEdit->text();
-    const QString path = ask_(options);
+    const QString path = dialogs_->saveFileName(options);
     if (!path.isEmpty())
         FileEdit->setText(path);
 }

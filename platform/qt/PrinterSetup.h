@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
@@ -33,6 +31,12 @@ struct PrinterChoice {
 PrinterChoice printerChoiceOf(const QPrinter& printer);
 void applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer);
 
+// Why a PDF file cannot be made at `path`, as the end of a sentence ("the folder /x does not
+// exist"); empty when its folder takes it.
+QString pdfFileProblem(const QString& path);
+// "The PDF file /x/list.pdf cannot be written: " and the reason.
+QString pdfFileMessage(const QString& path, const QString& reason);
+
 // Our printer setup: the printer (or a PDF file, with its name), the paper, OK and Cancel. It
 // offers nothing that a printout would not act on: page range, copies and the like belong to a
 // print dialog, and the printouts print what their window asks for.
@@ -49,8 +53,9 @@ public:
 
     PrinterChoice choice() const;
 
-    // Browse's file question; Browse is disabled while it is not set.
-    void setFileQuestion(std::function<QString(const FileDialogOptions&)> ask);
+    // Where Browse asks for the file and OK says why a file cannot be used. Browse is disabled
+    // while there are none.
+    void setDialogs(Dialogs* dialogs);
 
     QComboBox* PrinterBox;
     QLineEdit* FileEdit;
@@ -58,10 +63,15 @@ public:
     QComboBox* PaperBox;
     QDialogButtonBox* Buttons;
 
+protected:
+    // A PDF file whose folder cannot take it is refused here rather than at the first print: the
+    // dialog stays open on the file's name.
+    void accept() override;
+
 private:
     void PrinterBoxChange();
     void BrowseBtnClick();
     void fillPapers(const QPageSize& wanted);
 
-    std::function<QString(const FileDialogOptions&)> ask_;
+    Dialogs* dialogs_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "graph/GraphPrint.h"
 #include "list/ListPrint.h"
+#include "platform/qt/Application.h"
 #include "platform/qt/PrinterSetup.h"
 #include "print/Print.h"
 #include "print/PrintSpool.h"
@@ -23,6 +24,7 @@ private slots:
     void acquisitionGoesOnDuringALongJob();
     void printerSetupChoosesTheNextJobsPrinter();
     void withoutAPrinterPrintAsksForAPdf();
+    void boxesDuringAJobLeaveItRunning();
 };
 
 namespace {
@@ -160,6 +162,42 @@ void TestPrinting::withoutAPrinterPrintAsksForAPdf() {
     QVERIFY(rig.dialogs.asked().isEmpty());
     QCOMPARE(QDir(rig.dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files),
              QStringList());
+}
+
+// Printer Setup and a second Print while a long job runs: their boxes are shown without holding
+// the job, which goes on to its last page.
+void TestPrinting::boxesDuringAJobLeaveItRunning() {
+    Rig rig;
+    const QString path = rig.dir.filePath(QStringLiteral("list.pdf"));
+    rig.printerSetup(path, QPageSize::A5);
+    rig.readings(400);
+    const int pages = 400 / ((rig.window->printer().heightMM() - 65) / 5 - 1) + 1;
+    rig.dialogs.clear();
+
+    int checks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!rig.service->printing())
+            return;
+        ++checks;
+        if (checks == 2)
+            rig.window->PrinterSetup_M->trigger();
+        if (checks == 3) // as the list's Print button runs it
+            runGuarded(&rig.dialogs, [&] { rig.list->print(1, 10); });
+    });
+    timer.start();
+
+    rig.list->print(1, 99999999);
+
+    QCOMPARE(checks, pages);
+    QCOMPARE(rig.dialogs.askedTexts(),
+             (QStringList{"A print job is running. Choose the printer when it has ended.",
+                          "A print job is already running."}));
+    for (const auto& box : rig.dialogs.asked())
+        QVERIFY2(!box.waited, qPrintable(box.text));
+    QCOMPARE(rig.dialogs.printerSetups(), 0);
+    QCOMPARE(int(readPdfPages(path).size()), pages);
 }
 
 TORVIK_TEST_MAIN(TestPrinting)

@@ -23,7 +23,7 @@ void FakeDialogs::clear() {
 }
 
 MessageResult FakeDialogs::message(const QString& text, MessageIcon icon, MessageButtons buttons) {
-    asked_.append({text, icon, buttons});
+    asked_.append({text, icon, buttons, !BoxesWithoutWaiting::appliesTo(buttons)});
     if (answers_.empty())
         return firstButtonOf(buttons);
     const MessageResult result = answers_.front();

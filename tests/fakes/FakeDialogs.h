@@ -20,6 +20,8 @@ public:
         QString text;
         MessageIcon icon;
         MessageButtons buttons;
+        // False for a box that was shown without holding its caller (BoxesWithoutWaiting).
+        bool waited = true;
     };
 
     void answerNext(MessageResult result) { answers_.push_back(result); }

@@ -372,23 +372,25 @@ void TestListPrintSpool::noPrinterAvailable() {
     QVERIFY(!service.printing());
 }
 
+// Printer Setup took the file when its folder was there; the folder has gone since. Print says
+// which file and why before a page is drawn, and the next Print starts afresh.
 void TestListPrintSpool::printerRefusesTheDocument() {
-    printer_->setOutputFileName(dir_->filePath(QStringLiteral("missing/list.pdf")));
+    const QString folder = dir_->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkdir(folder));
+    printer_->setOutputFileName(folder + QStringLiteral("/list.pdf"));
+    QVERIFY(QDir(folder).removeRecursively());
     QtPrintService service(*printer_);
-    QTemporaryDir storeDir;
-    SampleTables tables;
-    SampleStore store;
-    store.create(storeDir.filePath(SampleStore::FileName));
-    store.write(tables.advance(), sample(0));
+    fillStore(1);
     TPrintWindow dialog;
-    ListPrinter list(service, tables, store, dialog);
+    ListPrinter list(service, *tables_, *store_, dialog);
 
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     try {
         list.print(1, 99999999);
         QFAIL("no exception");
     } catch (const Exception& e) {
-        QCOMPARE(e.message(), QStringLiteral("The printer could not start the document."));
+        QCOMPARE(e.message(), QStringLiteral("The PDF file %1/list.pdf cannot be written: the "
+                                             "folder %1 does not exist.")
+                                  .arg(folder));
     }
     QVERIFY(!service.printing());
     QVERIFY(!dialog.isVisible());

@@ -1,5 +1,7 @@
+#include "fakes/FakeDialogs.h"
 #include "platform/qt/PrinterSetup.h"
 #include "platform/qt/QtDialogs.h"
+#include "support/AsOrdinaryUser.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
@@ -7,9 +9,13 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -52,6 +58,10 @@ private slots:
     void choiceFollowsTheControls_data();
     void choiceFollowsTheControls();
     void browseAsksForThePdf();
+    void labelsTakeTheirControlsShortcut_data();
+    void labelsTakeTheirControlsShortcut();
+    void okRefusesAFileItsFolderCannotTake_data();
+    void okRefusesAFileItsFolderCannotTake();
     void aPrinterThatHasGoneStaysChosen();
     void okChangesThePrinterCancelKeepsIt();
 };
@@ -119,23 +129,116 @@ void TestPrinterSetup::choiceFollowsTheControls() {
 void TestPrinterSetup::browseAsksForThePdf() {
     PrinterSetupDialog dialog(Printers, pdf(QStringLiteral("/old.pdf")));
     QVERIFY(!dialog.BrowseBtn->isEnabled()); // nothing to ask with yet
-    QList<FileDialogOptions> asked;
-    QString answer = QStringLiteral("/new.pdf");
-    dialog.setFileQuestion([&](const FileDialogOptions& options) {
-        asked << options;
-        return answer;
-    });
+    FakeDialogs dialogs;
+    dialog.setDialogs(&dialogs);
+    dialogs.chooseFile(QStringLiteral("/new.pdf"));
     dialog.BrowseBtn->click();
     QCOMPARE(dialog.FileEdit->text(), QStringLiteral("/new.pdf"));
-    QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].directory, QStringLiteral("/old.pdf"));
-    QCOMPARE(asked[0].defaultSuffix, QStringLiteral("pdf"));
-    answer.clear(); // declined: the name stays
-    dialog.BrowseBtn->click();
+    QCOMPARE(dialogs.fileRequests().size(), 1);
+    QCOMPARE(dialogs.fileRequests()[0].directory, QStringLiteral("/old.pdf"));
+    QCOMPARE(dialogs.fileRequests()[0].defaultSuffix, QStringLiteral("pdf"));
+    dialog.BrowseBtn->click(); // declined: the name stays
     QCOMPARE(dialog.FileEdit->text(), QStringLiteral("/new.pdf"));
 
     dialog.PrinterBox->setCurrentText(QStringLiteral("Office"));
     QVERIFY(!dialog.BrowseBtn->isEnabled());
+}
+
+void TestPrinterSetup::labelsTakeTheirControlsShortcut_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Printer") << "Printer:" << int(Qt::Key_P) << "PrinterBox";
+    QTest::newRow("File") << "File:" << int(Qt::Key_F) << "FileEdit";
+    QTest::newRow("Paper") << "Paper:" << int(Qt::Key_A) << "PaperBox";
+}
+
+// Each label shows its text with the letter underlined, not an "&", and Alt with that letter
+// goes to its control.
+void TestPrinterSetup::labelsTakeTheirControlsShortcut() {
+    QFETCH(QString, label);
+    QFETCH(int, key);
+    QFETCH(QString, control);
+    PrinterSetupDialog dialog(Printers, pdf(QStringLiteral("/tmp/x.pdf")));
+    const QMap<QString, QWidget*> controls{{"PrinterBox", dialog.PrinterBox},
+                                           {"FileEdit", dialog.FileEdit},
+                                           {"PaperBox", dialog.PaperBox}};
+    QLabel* found = nullptr;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        if (QString(l->text()).remove(QLatin1Char('&')) == label)
+            found = l;
+    QVERIFY(found);
+    QCOMPARE(found->buddy(), controls[control]);
+
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.Buttons->button(QDialogButtonBox::Ok)->setFocus();
+    QTest::keyClick(&dialog, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), controls[control]);
+}
+
+void TestPrinterSetup::okRefusesAFileItsFolderCannotTake_data() {
+    // In a folder holding "locked/" (read-only), "open/" (anybody's) and the file "plain".
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing/list.pdf"
+                                    << "the folder %1/missing does not exist";
+    QTest::newRow("folder is a file") << "plain/list.pdf"
+                                      << "%1/plain is not a folder";
+    QTest::newRow("name of a folder") << "locked"
+                                      << "it is a folder";
+    QTest::newRow("folder read-only") << "locked/list.pdf"
+                                      << "the folder %1/locked cannot be "
+                                         "written to";
+    QTest::newRow("a folder that takes it") << "open/list.pdf"
+                                            << "";
+}
+
+// OK keeps the dialog open on a file that could not be printed to, and says why; the folder is
+// looked at as it is then, without making anything in it.
+void TestPrinterSetup::okRefusesAFileItsFolderCannotTake() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("locked")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("open")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("open")),
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    const QString path = dir.filePath(file);
+    PrinterSetupDialog dialog(Printers, pdf(QString()));
+    FakeDialogs dialogs;
+    dialog.setDialogs(&dialogs);
+    dialog.FileEdit->setText(path);
+    {
+        const AsOrdinaryUser user;
+        if (!user.permissionsCount())
+            QSKIP("root could not give up its rights");
+        dialog.Buttons->button(QDialogButtonBox::Ok)->click();
+    }
+
+    if (reason.isEmpty()) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialogs.asked().isEmpty());
+    } else {
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialogs.askedTexts(),
+                 QStringList{QStringLiteral("The PDF file %1 cannot be written: %2.")
+                                 .arg(path, QString(reason).replace("%1", dir.path()))});
+        QCOMPARE(dialogs.asked()[0].icon, MessageIcon::Error);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"locked", "open", "plain"}));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("open"))).isEmpty());
 }
 
 void TestPrinterSetup::aPrinterThatHasGoneStaysChosen() {

@@ -20,6 +20,8 @@ private slots:
     void showForAJob();
     void escapePressesCancel();
     void closeBoxCancels();
+    void staysInItsOwnSizeAndInSight_data();
+    void staysInItsOwnSizeAndInSight();
 
 private:
     void countCancels(TPrintWindow& dialog, int tag);
@@ -126,6 +128,29 @@ void TestListPrintDialog::closeBoxCancels() {
     QCOMPARE(graphCancels_, 1);
     QCOMPARE(listCancels_, 0);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestListPrintDialog::staysInItsOwnSizeAndInSight_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("minimised") << int(Qt::WindowMinimized);
+    QTest::newRow("maximised") << int(Qt::WindowMaximized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+}
+
+// What a window manager's minimise or maximise button would do while a job runs: the dialog
+// comes back as it was, with Cancel in sight.
+void TestListPrintDialog::staysInItsOwnSizeAndInSight() {
+    QFETCH(int, state);
+    TPrintWindow dialog;
+    countCancels(dialog, ListTag);
+    const QRect placed = dialog.frameGeometry();
+    dialog.setWindowState(Qt::WindowState(state));
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.windowState(), Qt::WindowNoState);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.size(), QSize(219, 108));
+    QCOMPARE(dialog.frameGeometry(), placed);
+    QCOMPARE(listCancels_, 0);
 }
 
 TORVIK_TEST_MAIN(TestListPrintDialog)
