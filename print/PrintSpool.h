@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/qt/PrinterSetup.h"
 #include "platform/qt/PrintQueues.h"
+#include "platform/qt/PrinterSetup.h"
 #include "print/PrintService.h"
 
 #include <QFont>
