@@ -1,6 +1,7 @@
 #include "core/CsvExport.h"
 
 #include "core/Measurement.h"
+#include "core/Number.h"
 #include "core/Reply.h"
 #include "core/SampleStore.h"
 #include "platform/Exception.h"
@@ -44,35 +45,6 @@ QString shownUnit(const QString& unitText) {
 
 void appendNumber(QByteArray& out, qint64 n) {
     out += QByteArray::number(n);
-}
-
-// As parseReal decides, without its regular expression: this runs for every row.
-bool isNumberText(const QString& text) {
-    int i = 0;
-    const int n = int(text.size());
-    const auto digits = [&] {
-        const int from = i;
-        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
-            ++i;
-        return i - from;
-    };
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        ++i;
-    int mantissa = digits();
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            ++i;
-        if (digits() == 0)
-            return false;
-    }
-    return i == n;
 }
 
 bool needsQuotes(const QString& field) {
@@ -152,7 +124,7 @@ void CsvRows::append(qint64 index, const SampleRecord& record, QByteArray& out) 
     }
     out += ',';
     // A text that is no number ("OL", a damaged reading) has no value, not the 0 stored for it.
-    if (!overload && isNumberText(valueText))
+    if (!overload && isDecimalNumber(valueText))
         out += QByteArray::number(record.Value, 'g', 12);
     out += ',';
     appendField(out, baseUnitOf(unitText));

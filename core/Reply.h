@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Measurement.h"
+#include "core/Number.h" // parseReal, which reads a reply's number
 
 #include <QString>
 
@@ -28,11 +29,6 @@ void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueTex
 QString displayUnitOf(const QString& unitText);
 double prefixFactorOf(const QString& unitText);
 double prefixFactorOf(QLatin1String unitText);
-
-// The whole text must be a decimal number (sign, point and exponent allowed; surrounding blanks
-// ignored), read with "." whatever the user's locale.
-bool parseReal(const QString& text, double& value);
-bool parseReal(QLatin1String text, double& value);
 
 // The full-scale count that the function, unit, sign and decimal point position select; readings
 // that do not determine a range keep `previous`.

@@ -2,10 +2,6 @@
 
 #include "support/TestMain.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
-
 class TestReply : public QObject {
     Q_OBJECT
 
@@ -16,10 +12,6 @@ private slots:
     void splitsLinesWithMissingFields();
     void splitsIntoTheLastReplysFields_data() { splitsLinesWithMissingFields_data(); }
     void splitsIntoTheLastReplysFields();
-    void readsOnlyWholeNumbers_data();
-    void readsOnlyWholeNumbers();
-    void readsLoadedNumbersAsTheFullConversion_data();
-    void readsLoadedNumbersAsTheFullConversion();
     void replayedLinesAreNotConvertedAgain();
 };
 
@@ -185,76 +177,6 @@ void TestReply::splitsIntoTheLastReplysFields() {
         QVERIFY2(same(function, expected.FunctionCode) && same(value, expected.ValueText) &&
                      same(unit, expected.UnitText),
                  before);
-    }
-}
-
-void TestReply::readsOnlyWholeNumbers_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<double>("value");
-
-    QTest::newRow("plain") << "12.34" << true << 12.34;
-    QTest::newRow("leading point") << ".5" << true << 0.5;
-    QTest::newRow("trailing point") << "5." << true << 5.0;
-    QTest::newRow("exponent") << "-1.5e3" << true << -1500.0;
-    QTest::newRow("leading blank") << " 77.0" << true << 77.0;
-    QTest::newRow("overload") << "OL" << false << 0.0;
-    QTest::newRow("empty") << "" << false << 0.0;
-    QTest::newRow("trailing junk") << "1.2V" << false << 0.0;
-    QTest::newRow("comma") << "1,5" << false << 0.0;
-    QTest::newRow("lone point") << "." << false << 0.0;
-    QTest::newRow("infinity") << "inf" << false << 0.0;
-    QTest::newRow("overflow") << "1e999" << false << 0.0;
-}
-
-void TestReply::readsOnlyWholeNumbers() {
-    QFETCH(QString, text);
-    double value = 0;
-    QTEST(parseReal(text, value), "ok");
-    QTEST(value, "value");
-}
-
-void TestReply::readsLoadedNumbersAsTheFullConversion_data() {
-    readsOnlyWholeNumbers_data();
-    // Where the short way for a number of at most 15 digits ends.
-    QTest::newRow("15 digits") << "1234567.89012345" << true << 1234567.89012345;
-    QTest::newRow("16 digits") << "12345678.90123456" << true << 12345678.90123456;
-    QTest::newRow("leading zeros past 15") << "0000000000000001.5" << true << 1.5;
-    QTest::newRow("plus sign") << "+5" << true << 5.0;
-    QTest::newRow("trailing blank") << "1.5 " << true << 1.5;
-    QTest::newRow("blank inside") << "1 .5" << false << 0.0;
-    QTest::newRow("second point") << "1.5.0" << false << 0.0;
-    QTest::newRow("sign only") << "-" << false << 0.0;
-}
-
-void TestReply::readsLoadedNumbersAsTheFullConversion() {
-    // A loaded line's number is read from its bytes, most by the short way; the result must be
-    // the QString reading's, to the last bit.
-    QFETCH(QString, text);
-    QFETCH(bool, ok);
-    const auto bits = [](double v) {
-        quint64 b = 0;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
-    const QByteArray latin1 = text.toLatin1();
-    double value = 0;
-    double full = 0;
-    QCOMPARE(parseReal(QLatin1String(latin1), value), ok);
-    QCOMPARE(parseReal(text, full), ok);
-    QCOMPARE(bits(value), bits(full));
-
-    // Numbers as a meter gives them, against the library's conversion.
-    if (QTest::currentDataTag() != QByteArray("plain"))
-        return;
-    for (int n = 0; n < 20000; ++n) {
-        const QByteArray number =
-            QByteArray::number((n * 7919 % 200001 - 100000) / std::pow(10.0, n % 7), 'f', n % 7);
-        double expected = 0;
-        std::from_chars(number.constData(), number.constData() + number.size(), expected);
-        double got = 0;
-        QVERIFY(parseReal(QLatin1String(number), got));
-        QCOMPARE(bits(got), bits(expected));
     }
 }
 
