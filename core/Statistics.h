@@ -5,8 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
-
 // The value with an engineering prefix chosen from its magnitude, 3 to 0 decimals by the size of
 // the prefixed number, a blank, the prefix and the unit: 0.01234 V gives "12.34 mV".
 QString FormatReading(double value, const QString& displayUnit);
@@ -110,7 +108,7 @@ public:
     // The next reading restarts minimum, maximum and average (a new temperature unit), also when
     // its function is empty.
     void forgetFunction() {
-        previousFunction_ = NoText;
+        previousFunction_ = QString();
         restartDue_ = true;
     }
     // Before a data file is replayed.
@@ -134,26 +132,19 @@ private:
     // plain double.
     long double AverageSum = 0;
     qint32 AverageCount = 1; // values in the sum plus one
-    // The previous function and the units of the texts still to be made, as slots of texts_: a
-    // replay that changes function on every line names the same few texts over and over, and a
-    // copy of a text costs more than the rest of a step.
-    static constexpr int NoText = -1; // the empty function
-    std::array<QString, 16> texts_;
-    std::size_t nextSlot_ = 0;
-    int previousFunction_ = NoText;
-    int slotOf(const QString& text);
+    QString previousFunction_;
     // An empty function equals the empty PreviousFunction, yet the first reading must still set
     // minimum and maximum.
     bool restartDue_ = true;
     OffsetInput offset_;
 
-    // A reading text that is still to be made: FormatReading(value, texts_[unit]).
+    // A reading text that is still to be made: FormatReading(value, unit).
     struct PendingText {
         double value = 0;
-        int unit = NoText;
+        QString unit;
         bool due = false;
     };
-    static void setPending(PendingText& text, double value, int unit) {
+    static void setPending(PendingText& text, double value, const QString& unit) {
         text.value = value;
         text.unit = unit;
         text.due = true;
