@@ -63,54 +63,9 @@ template <typename Text> const RangeRow* rangeRowFor(const Text& function, bool 
 
 } // namespace
 
-QString takeFieldBeforeBlank(QString& rest) {
-    const int blank = rest.indexOf(QLatin1Char(' '));
-    if (blank < 0)
-        return {};
-    const QString field = rest.left(blank);
-    rest.remove(0, blank + 1);
-    return field;
-}
-
-namespace {
-
-// As takeFieldBeforeBlank, on a view: only the fields are copied.
-template <typename Text> ReplyFields splitFields(Text rest) {
-    const auto take = [&rest] {
-        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-        if (blank < 0)
-            return QString();
-        const QString field = rest.left(blank).toString();
-        rest = rest.mid(blank + 1);
-        return field;
-    };
-    ReplyFields fields;
-    fields.FunctionCode = take();
-    fields.ValueText = take();
-    if (rest.startsWith(QLatin1Char('^'))) {
-        fields.UnitText = CelsiusUnitText;
-    } else {
-        fields.UnitText = rest.toString();
-        const qsizetype o = fields.UnitText.indexOf(QLatin1Char('o'));
-        if (o >= 0)
-            fields.UnitText[o] = QLatin1Char('O');
-    }
-    return fields;
-}
-
-} // namespace
-
-ReplyFields splitReply(const QString& line) {
-    return splitFields(QStringView(line));
-}
-
-ReplyFields splitReply(QLatin1String line) {
-    return splitFields(line);
-}
-
 void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueText,
                     QString& unitText) {
-    // Null where splitReply gives a null string, and the same text otherwise.
+    // Null for a missing field, and the text otherwise.
     const auto put = [](QString& field, QLatin1String text, bool null) {
         if (null) {
             if (!field.isNull())

@@ -5,23 +5,10 @@
 
 #include <QString>
 
-// The three fields of one reply line, after the hand-over's rewrites of the unit.
-struct ReplyFields {
-    QString FunctionCode;
-    QString ValueText;
-    QString UnitText;
-};
-
-// Cuts the characters before the next blank off `rest`, which loses them and that blank; without
-// a blank the field is empty and `rest` stays as it is.
-QString takeFieldBeforeBlank(QString& rest);
-
-// Splits a reply line at its first two blanks; the unit keeps any further blanks. A unit that
-// begins with "^" is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once.
-ReplyFields splitReply(const QString& line);
-ReplyFields splitReply(QLatin1String line);
-// The same into the fields of the last reply: a field that came as it was keeps its string, so
-// that a reading like the one before costs no allocation.
+// Splits a reply line at its first two blanks into the fields of the last reply; the unit keeps
+// any further blanks, and a missing function or value is a null string. A unit that begins with "^"
+// is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once. A field that
+// came as it was keeps its string, so that a reading like the one before costs no allocation.
 void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueText,
                     QString& unitText);
 

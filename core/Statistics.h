@@ -121,7 +121,6 @@ public:
     const OffsetInput& offset() const { return offset_; }
 
     double minValue() const { return MinValue; }
-    double maxValue() const { return MaxValue; }
     qint32 averageCount() const { return AverageCount; }
 
 private:

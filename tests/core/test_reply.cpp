@@ -2,6 +2,24 @@
 
 #include "support/TestMain.h"
 
+namespace {
+
+struct Fields {
+    QString function;
+    QString value;
+    QString unit;
+};
+
+// The fields a reply line leaves in those of the last reply.
+Fields split(const QString& line, Fields fields = {}) {
+    const QByteArray latin1 = line.toLatin1();
+    splitReplyInto(QLatin1String(latin1.constData(), latin1.size()), fields.function, fields.value,
+                   fields.unit);
+    return fields;
+}
+
+} // namespace
+
 class TestReply : public QObject {
     Q_OBJECT
 
@@ -105,11 +123,11 @@ void TestReply::processesReplyLines() {
     QFETCH(bool, celsius);
     QFETCH(int, previousScale);
 
-    const ReplyFields fields = splitReply(line);
+    const Fields fields = split(line);
     Measurement m;
-    m.FunctionCode = fields.FunctionCode;
-    m.ValueText = fields.ValueText;
-    m.UnitText = fields.UnitText;
+    m.FunctionCode = fields.function;
+    m.ValueText = fields.value;
+    m.UnitText = fields.unit;
     m.FullScale = static_cast<qint16>(previousScale);
     const QString displayUnit = displayUnitOf(m.UnitText);
     deriveReading(m, celsius, false);
@@ -154,28 +172,27 @@ void TestReply::splitsLinesWithMissingFields_data() {
 
 void TestReply::splitsLinesWithMissingFields() {
     QFETCH(QString, line);
-    const ReplyFields fields = splitReply(line);
-    QTEST(fields.FunctionCode, "function");
-    QTEST(fields.ValueText, "value");
-    QTEST(fields.UnitText, "unit");
+    const Fields fields = split(line);
+    QTEST(fields.function, "function");
+    QTEST(fields.value, "value");
+    QTEST(fields.unit, "unit");
+    // A field the line lacks is null, not empty.
+    QCOMPARE(fields.function.isNull(), line.count(' ') < 1);
+    QCOMPARE(fields.value.isNull(), line.count(' ') < 2);
 }
 
 // Whatever the fields held before, they end as a fresh split gives them, down to null or empty.
 void TestReply::splitsIntoTheLastReplysFields() {
     QFETCH(QString, line);
-    const QByteArray latin1 = line.toLatin1();
-    const QLatin1String view(latin1.constData(), latin1.size());
-    const ReplyFields expected = splitReply(view);
+    const Fields expected = split(line);
     const auto same = [](const QString& got, const QString& want) {
         return got == want && got.isNull() == want.isNull();
     };
     for (const char* before : {"", "OL", "DC 1.234 V", "RES 1.205 kohm", "RES 1.205 kOhm",
                                "TEMP 22.8 ^C", "DC  ", "FR 50.00 kohmo"}) {
-        QString function, value, unit;
-        splitReplyInto(QLatin1String(before), function, value, unit);
-        splitReplyInto(view, function, value, unit);
-        QVERIFY2(same(function, expected.FunctionCode) && same(value, expected.ValueText) &&
-                     same(unit, expected.UnitText),
+        const Fields fields = split(line, split(QString::fromLatin1(before)));
+        QVERIFY2(same(fields.function, expected.function) && same(fields.value, expected.value) &&
+                     same(fields.unit, expected.unit),
                  before);
     }
 }
