@@ -47,6 +47,24 @@ void appendNumber(QByteArray& out, qint64 n) {
     out += QByteArray::number(n);
 }
 
+// A spreadsheet takes a cell that begins with one of these for a formula, and a formula in a
+// file someone sent can run a command; a plain number is safe.
+bool opensAFormula(const QString& cell) {
+    if (cell.isEmpty())
+        return false;
+    switch (cell.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return !isDecimalNumber(cell);
+    default:
+        return false;
+    }
+}
+
 bool needsQuotes(const QString& field) {
     for (const QChar c : field) {
         if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
@@ -56,12 +74,17 @@ bool needsQuotes(const QString& field) {
     return false;
 }
 
+// A text cell: as RFC 4180 asks, behind an apostrophe where it would open a formula, which the
+// spreadsheet shows as text.
 void appendField(QByteArray& out, const QString& field) {
-    if (!needsQuotes(field)) {
-        out += field.toUtf8();
+    QString text = field;
+    if (opensAFormula(text))
+        text.prepend(QLatin1Char('\''));
+    if (!needsQuotes(text)) {
+        out += text.toUtf8();
         return;
     }
-    out += CsvRows::quoted(field);
+    out += CsvRows::quoted(text);
 }
 
 } // namespace
