@@ -234,7 +234,8 @@ const StatisticsDisplay& Statistics::display() const {
     const auto make = [this](PendingText& text, QString& label) {
         if (!text.due)
             return;
-        label = FormatReading(text.value, text.unit);
+        label = FormatReading(text.value,
+                              text.unit == NoText ? QString() : texts_[std::size_t(text.unit)]);
         text.due = false;
     };
     make(min_, display_.MinLabel);
@@ -260,15 +261,25 @@ void Statistics::step(const Measurement& m, const QString& displayUnit) {
 
 void Statistics::step(const QString& functionCode, double value, bool overload,
                       const QString& displayUnit, PictureChange pictures) {
-    const bool restart = restartDue_ || functionCode != previousFunction_;
+    const bool sameFunction =
+        previousFunction_ == NoText
+            ? functionCode.isEmpty()
+            : functionCode.constData() == texts_[std::size_t(previousFunction_)].constData() ||
+                  functionCode == texts_[std::size_t(previousFunction_)];
+    const bool restart = restartDue_ || !sameFunction;
     if (restart) {
-        previousFunction_ = functionCode;
+        // Its slot is free for the new function.
+        previousFunction_ = NoText;
+        previousFunction_ = slotOf(functionCode);
+    }
+    const int unit = slotOf(displayUnit);
+    if (restart) {
         restartDue_ = false;
         MaxValue = value;
         MinValue = value;
-        setPending(max_, value, displayUnit);
+        setPending(max_, value, unit);
         applyPictureChange(display_.MaxPictures, pictures);
-        setPending(min_, value, displayUnit);
+        setPending(min_, value, unit);
         applyPictureChange(display_.MinPictures, pictures);
         average_.due = false;
         display_.AveLabel = QStringLiteral("0");
@@ -277,35 +288,63 @@ void Statistics::step(const QString& functionCode, double value, bool overload,
     }
     if (value > MaxValue && !overload) {
         MaxValue = value;
-        setPending(max_, MaxValue, displayUnit);
+        setPending(max_, MaxValue, unit);
     }
     if (value < MinValue && !overload) {
         MinValue = value;
-        setPending(min_, MinValue, displayUnit);
+        setPending(min_, MinValue, unit);
     }
     if (!overload) {
         AverageSum += value;
         const long double average = AverageSum / AverageCount;
         ++AverageCount;
-        setPending(average_, double(average), displayUnit);
+        setPending(average_, double(average), unit);
         applyPictureChange(display_.AvePictures, pictures);
     }
     const double relativeOffset = offset_.relativeOffset();
-    setPending(relDelta_, value - relativeOffset, displayUnit);
+    setPending(relDelta_, value - relativeOffset, unit);
     applyPictureChange(display_.RelDeltaPictures, pictures);
     relProValue_ = value;
     relProReference_ = relativeOffset;
     relProDue_ = true;
 }
 
+int Statistics::slotOf(const QString& text) {
+    for (std::size_t n = 0; n < texts_.size(); ++n) {
+        if (texts_[n].constData() == text.constData() && texts_[n].size() == text.size())
+            return int(n);
+    }
+    for (std::size_t n = 0; n < texts_.size(); ++n) {
+        if (texts_[n] == text)
+            return int(n);
+    }
+    // A slot that neither the previous function nor a text still to be made names; the state
+    // names at most five.
+    const auto named = [this](int slot) {
+        return slot == previousFunction_ || (min_.due && min_.unit == slot) ||
+               (max_.due && max_.unit == slot) || (average_.due && average_.unit == slot) ||
+               (relDelta_.due && relDelta_.unit == slot);
+    };
+    for (std::size_t n = 0; n < texts_.size(); ++n) {
+        const std::size_t slot = (nextSlot_ + n) % texts_.size();
+        if (!named(int(slot))) {
+            nextSlot_ = (slot + 1) % texts_.size();
+            texts_[slot] = text;
+            return int(slot);
+        }
+    }
+    Q_UNREACHABLE();
+    return NoText;
+}
+
 void Statistics::resetMin(const Measurement& m, const QString& displayUnit) {
     MinValue = m.Value;
-    setPending(min_, m.Value, displayUnit);
+    setPending(min_, m.Value, slotOf(displayUnit));
 }
 
 void Statistics::resetMax(const Measurement& m, const QString& displayUnit) {
     MaxValue = m.Value;
-    setPending(max_, m.Value, displayUnit);
+    setPending(max_, m.Value, slotOf(displayUnit));
 }
 
 void Statistics::resetAverage() {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 // The value with an engineering prefix chosen from its magnitude, 3 to 0 decimals by the size of
 // the prefixed number, a blank, the prefix and the unit: 0.01234 V gives "12.34 mV".
 QString FormatReading(double value, const QString& displayUnit);
@@ -108,7 +110,7 @@ public:
     // The next reading restarts minimum, maximum and average (a new temperature unit), also when
     // its function is empty.
     void forgetFunction() {
-        previousFunction_ = QString();
+        previousFunction_ = NoText;
         restartDue_ = true;
     }
     // Before a data file is replayed.
@@ -131,19 +133,29 @@ private:
     // plain double.
     long double AverageSum = 0;
     qint32 AverageCount = 1; // values in the sum plus one
-    QString previousFunction_;
+    // The previous function and the units of the texts still to be made, as slots of texts_: a
+    // replay that changes function on every line names the same few texts over and over, and a
+    // copy of a text (two atomic reference counts) costs more than the rest of a step. File Load
+    // of 10^6 lines (bench_fileload, fastest of 10 loads alternating): 0.15-0.17 s with the
+    // slots, 0.20-0.23 s with a QString in each text to be made, though that runs fewer
+    // instructions.
+    static constexpr int NoText = -1; // the empty function
+    std::array<QString, 16> texts_;
+    std::size_t nextSlot_ = 0;
+    int previousFunction_ = NoText;
+    int slotOf(const QString& text);
     // An empty function equals the empty PreviousFunction, yet the first reading must still set
     // minimum and maximum.
     bool restartDue_ = true;
     OffsetInput offset_;
 
-    // A reading text that is still to be made: FormatReading(value, unit).
+    // A reading text that is still to be made: FormatReading(value, texts_[unit]).
     struct PendingText {
         double value = 0;
-        QString unit;
+        int unit = NoText;
         bool due = false;
     };
-    static void setPending(PendingText& text, double value, const QString& unit) {
+    static void setPending(PendingText& text, double value, int unit) {
         text.value = value;
         text.unit = unit;
         text.due = true;
