@@ -191,8 +191,8 @@ char* putFixed(char* out, double number, int decimals) {
         return end;
     }
     // number * 10^decimals = m * 5^decimals * 2^shift with the 53-bit mantissa m, exactly, in 64
-    // bits, and rounded there: 1,300 instructions a reply fewer than to_chars and its halves
-    // (callgrind over bench_processreply's replies: 10,600 against 11,900, 12 %).
+    // bits, and rounded there: 1,300 instructions a reply fewer than to_chars with its halves put
+    // right (callgrind over bench_processreply's replies, 12 % of a reply).
     static constexpr std::uint64_t PowersOfFive[] = {1, 5, 25, 125};
     int exponent = 0;
     const double fraction = std::frexp(std::fabs(number), &exponent);
