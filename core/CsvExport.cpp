@@ -1,6 +1,7 @@
 #include "core/CsvExport.h"
 
 #include "core/Measurement.h"
+#include "core/Number.h"
 #include "core/Reply.h"
 #include "core/SampleStore.h"
 #include "platform/Exception.h"
@@ -46,33 +47,22 @@ void appendNumber(QByteArray& out, qint64 n) {
     out += QByteArray::number(n);
 }
 
-// As parseReal decides, without its regular expression: this runs for every row.
-bool isNumberText(const QString& text) {
-    int i = 0;
-    const int n = int(text.size());
-    const auto digits = [&] {
-        const int from = i;
-        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
-            ++i;
-        return i - from;
-    };
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        ++i;
-    int mantissa = digits();
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
+// A spreadsheet takes a cell that begins with one of these for a formula, and a formula in a
+// file someone sent can run a command; a plain number is safe.
+bool opensAFormula(const QString& cell) {
+    if (cell.isEmpty())
         return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            ++i;
-        if (digits() == 0)
-            return false;
+    switch (cell.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return !isDecimalNumber(cell);
+    default:
+        return false;
     }
-    return i == n;
 }
 
 bool needsQuotes(const QString& field) {
@@ -84,12 +74,17 @@ bool needsQuotes(const QString& field) {
     return false;
 }
 
+// A text cell: as RFC 4180 asks, behind an apostrophe where it would open a formula, which the
+// spreadsheet shows as text.
 void appendField(QByteArray& out, const QString& field) {
-    if (!needsQuotes(field)) {
-        out += field.toUtf8();
+    QString text = field;
+    if (opensAFormula(text))
+        text.prepend(QLatin1Char('\''));
+    if (!needsQuotes(text)) {
+        out += text.toUtf8();
         return;
     }
-    out += CsvRows::quoted(field);
+    out += CsvRows::quoted(text);
 }
 
 } // namespace
@@ -152,7 +147,7 @@ void CsvRows::append(qint64 index, const SampleRecord& record, QByteArray& out) 
     }
     out += ',';
     // A text that is no number ("OL", a damaged reading) has no value, not the 0 stored for it.
-    if (!overload && isNumberText(valueText))
+    if (!overload && isDecimalNumber(valueText))
         out += QByteArray::number(record.Value, 'g', 12);
     out += ',';
     appendField(out, baseUnitOf(unitText));

@@ -1,10 +1,6 @@
 #include "core/Reply.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <string>
 
 namespace {
 
@@ -67,54 +63,9 @@ template <typename Text> const RangeRow* rangeRowFor(const Text& function, bool 
 
 } // namespace
 
-QString takeFieldBeforeBlank(QString& rest) {
-    const int blank = rest.indexOf(QLatin1Char(' '));
-    if (blank < 0)
-        return {};
-    const QString field = rest.left(blank);
-    rest.remove(0, blank + 1);
-    return field;
-}
-
-namespace {
-
-// As takeFieldBeforeBlank, on a view: only the fields are copied.
-template <typename Text> ReplyFields splitFields(Text rest) {
-    const auto take = [&rest] {
-        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-        if (blank < 0)
-            return QString();
-        const QString field = rest.left(blank).toString();
-        rest = rest.mid(blank + 1);
-        return field;
-    };
-    ReplyFields fields;
-    fields.FunctionCode = take();
-    fields.ValueText = take();
-    if (rest.startsWith(QLatin1Char('^'))) {
-        fields.UnitText = CelsiusUnitText;
-    } else {
-        fields.UnitText = rest.toString();
-        const qsizetype o = fields.UnitText.indexOf(QLatin1Char('o'));
-        if (o >= 0)
-            fields.UnitText[o] = QLatin1Char('O');
-    }
-    return fields;
-}
-
-} // namespace
-
-ReplyFields splitReply(const QString& line) {
-    return splitFields(QStringView(line));
-}
-
-ReplyFields splitReply(QLatin1String line) {
-    return splitFields(line);
-}
-
 void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueText,
                     QString& unitText) {
-    // Null where splitReply gives a null string, and the same text otherwise.
+    // Null for a missing field, and the text otherwise.
     const auto put = [](QString& field, QLatin1String text, bool null) {
         if (null) {
             if (!field.isNull())
@@ -176,95 +127,6 @@ template <typename Text> double prefixFactorOfText(const Text& unitText) {
     }
 }
 
-// `at` walks 16-bit code units of a QString or the bytes of a Latin-1 line.
-template <typename Char> bool parseRealText(const Char* at, const Char* const end, double& value) {
-    // Blanks, sign, digits with one optional point and at least one digit, an optional exponent,
-    // blanks: scanned by hand, since this runs for every reading and a pattern match costs more
-    // than the whole conversion.
-    const auto isBlank = [](Char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    const auto isDigit = [](Char c) { return c >= '0' && c <= '9'; };
-    std::string number; // a meter's number fits in its short-string room
-    const auto takeDigits = [&] {
-        int count = 0;
-        for (; at != end && isDigit(*at); ++at, ++count)
-            number.push_back(char(*at));
-        return count;
-    };
-
-    while (at != end && isBlank(*at))
-        ++at;
-    // A meter's number, at most 15 digits with a point and no exponent, is its digits over a
-    // power of ten: both are exact doubles and the division rounds once, as the full conversion
-    // below does.
-    {
-        constexpr double PowersOfTen[] = {1,   1E1, 1E2,  1E3,  1E4,  1E5,  1E6,  1E7,
-                                          1E8, 1E9, 1E10, 1E11, 1E12, 1E13, 1E14, 1E15};
-        const Char* p = at;
-        const bool minus = p != end && *p == '-';
-        if (p != end && (*p == '+' || *p == '-'))
-            ++p;
-        std::int64_t digits = 0;
-        int count = 0;
-        int decimals = -1;
-        for (; p != end && count <= 15; ++p) {
-            if (isDigit(*p)) {
-                digits = digits * 10 + (*p - '0');
-                ++count;
-                if (decimals >= 0)
-                    ++decimals;
-            } else if (*p == '.' && decimals < 0) {
-                decimals = 0;
-            } else {
-                break;
-            }
-        }
-        const Char* tail = p;
-        while (tail != end && isBlank(*tail))
-            ++tail;
-        if (tail == end && count > 0 && count <= 15) {
-            const double magnitude = double(digits) / PowersOfTen[std::max(decimals, 0)];
-            value = minus ? -magnitude : magnitude;
-            return true;
-        }
-    }
-    if (at != end && (*at == '+' || *at == '-')) {
-        if (*at == '-')
-            number.push_back('-'); // the conversion below takes no plus sign
-        ++at;
-    }
-    int digits = takeDigits();
-    if (at != end && *at == '.') {
-        number.push_back('.');
-        ++at;
-        digits += takeDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (at != end && (*at == 'e' || *at == 'E')) {
-        number.push_back('e');
-        ++at;
-        if (at != end && (*at == '+' || *at == '-'))
-            number.push_back(char(*at++));
-        if (takeDigits() == 0)
-            return false;
-    }
-    while (at != end && isBlank(*at))
-        ++at;
-    if (at != end)
-        return false;
-
-    // Locale-independent, unlike strtod.
-    double parsed = 0;
-    const char* const last = number.data() + number.size();
-    const auto [stop, error] = std::from_chars(number.data(), last, parsed);
-    if (error != std::errc() || stop != last || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}
-
 // QLatin1String's indexOf is a call into the library; these texts are a few characters long.
 qsizetype indexOfChar(const QString& text, char c) {
     return text.indexOf(QLatin1Char(c));
@@ -301,15 +163,6 @@ double prefixFactorOf(QLatin1String unitText) {
     return prefixFactorOfText(unitText);
 }
 
-bool parseReal(const QString& text, double& value) {
-    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
-    return parseRealText(at, at + text.size(), value);
-}
-
-bool parseReal(QLatin1String text, double& value) {
-    return parseRealText(text.data(), text.data() + text.size(), value);
-}
-
 qint16 fullScaleFor(const QString& functionCode, const QString& valueText, const QString& unitText,
                     qint16 previous) {
     return fullScaleForText(functionCode, valueText, unitText, previous);
@@ -330,7 +183,7 @@ qint16 temperatureFullScale(double value, qint16 previous) {
 }
 
 QString fahrenheitValueText(double fahrenheit) {
-    return QString::asprintf("%5.1f", fahrenheit);
+    return fixedText(fahrenheit, 1).rightJustified(5, QLatin1Char(' '));
 }
 
 void deriveReading(Measurement& m, bool celsius, bool replaying) {

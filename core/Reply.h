@@ -1,26 +1,14 @@
 #pragma once
 
 #include "core/Measurement.h"
+#include "core/Number.h" // parseReal, which reads a reply's number
 
 #include <QString>
 
-// The three fields of one reply line, after the hand-over's rewrites of the unit.
-struct ReplyFields {
-    QString FunctionCode;
-    QString ValueText;
-    QString UnitText;
-};
-
-// Cuts the characters before the next blank off `rest`, which loses them and that blank; without
-// a blank the field is empty and `rest` stays as it is.
-QString takeFieldBeforeBlank(QString& rest);
-
-// Splits a reply line at its first two blanks; the unit keeps any further blanks. A unit that
-// begins with "^" is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once.
-ReplyFields splitReply(const QString& line);
-ReplyFields splitReply(QLatin1String line);
-// The same into the fields of the last reply: a field that came as it was keeps its string, so
-// that a reading like the one before costs no allocation.
+// Splits a reply line at its first two blanks into the fields of the last reply; the unit keeps
+// any further blanks, and a missing function or value is a null string. A unit that begins with "^"
+// is degrees Celsius, and the meter's lower-case "o" (as in "kohm") is raised once. A field that
+// came as it was keeps its string, so that a reading like the one before costs no allocation.
 void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueText,
                     QString& unitText);
 
@@ -28,11 +16,6 @@ void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueTex
 QString displayUnitOf(const QString& unitText);
 double prefixFactorOf(const QString& unitText);
 double prefixFactorOf(QLatin1String unitText);
-
-// The whole text must be a decimal number (sign, point and exponent allowed; surrounding blanks
-// ignored), read with "." whatever the user's locale.
-bool parseReal(const QString& text, double& value);
-bool parseReal(QLatin1String text, double& value);
 
 // The full-scale count that the function, unit, sign and decimal point position select; readings
 // that do not determine a range keep `previous`.

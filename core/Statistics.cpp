@@ -1,84 +1,11 @@
 #include "core/Statistics.h"
 
-#include "core/Reply.h"
+#include "core/Number.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <iterator>
 
 namespace {
-
-// Whether number * 10^decimals lies exactly halfway between two integers. number is m * 2^e
-// with a 53-bit m, and m * 5^decimals stays exact in 64 bits for up to 3 decimals.
-bool isHalfway(double number, int decimals) {
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(number), &exponent);
-    auto mantissa = std::uint64_t(fraction * 0x1p53); // exact: a power of two
-    exponent -= 53;
-    for (int n = 0; n < decimals; ++n)
-        mantissa *= 5;
-    const int shift = -(exponent + decimals); // number * 10^decimals = mantissa / 2^shift
-    if (shift <= 0 || shift > 63)
-        return false;
-    const std::uint64_t below = mantissa & ((std::uint64_t(1) << shift) - 1);
-    return below == std::uint64_t(1) << (shift - 1);
-}
-
-// Room for the largest double without exponent.
-constexpr int FixedRoom = 400;
-
-// As QString::number(number, 'f', decimals) gives it, into `out`; returns the end. Both round
-// the exact binary value, without a way through the locale here; only at an exact half do they
-// differ (half to even here, away from zero there), and those few go the long way.
-// The integer nearest to number * 10^decimals, where the product in doubles cannot land on the
-// other side of a half from the exact one: false where it is too close to tell (or too large).
-bool scaledIsClear(double number, int decimals, std::uint64_t& scaled) {
-    static const double powers[] = {1, 10, 100, 1000};
-    const double product = std::fabs(number) * powers[decimals];
-    if (!(product < 1e15))
-        return false;
-    const double whole = std::floor(product);
-    const double fraction = product - whole;
-    // The product is off the exact one by at most half a unit in its last place.
-    if (std::fabs(fraction - 0.5) <= product * 0x1p-51 + 0x1p-60)
-        return false;
-    scaled = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
-    return true;
-}
-
-char* putFixed(char* out, double number, int decimals) {
-    if (std::isfinite(number) && decimals >= 0 && decimals <= 3 && !isHalfway(number, decimals)) {
-        if (number == 0)
-            number = 0; // no sign on a zero
-        // Readings have a few digits: the integer way is several times quicker than to_chars.
-        std::uint64_t scaled = 0;
-        if (scaledIsClear(number, decimals, scaled)) {
-            char digits[24];
-            char* first = std::end(digits);
-            do {
-                *--first = char('0' + scaled % 10);
-                scaled /= 10;
-            } while (scaled != 0 || std::end(digits) - first <= decimals);
-            if (number < 0)
-                *out++ = '-';
-            const char* point = std::end(digits) - decimals;
-            out = std::copy(const_cast<const char*>(first), point, out);
-            if (decimals > 0) {
-                *out++ = '.';
-                out = std::copy(point, const_cast<const char*>(std::end(digits)), out);
-            }
-            return out;
-        }
-        const auto [end, error] =
-            std::to_chars(out, out + FixedRoom, number, std::chars_format::fixed, decimals);
-        if (error == std::errc())
-            return end;
-    }
-    const QByteArray text = QString::number(number, 'f', decimals).toLatin1();
-    return std::copy_n(text.constData(), std::min<qsizetype>(text.size(), FixedRoom), out);
-}
 
 // "-0.000" reads as a negative reading where there is none.
 char* withoutNegativeZero(char* begin, char* end) {

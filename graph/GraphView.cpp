@@ -101,43 +101,6 @@ const std::array<FactorChoice, FactorChoiceCount>& factorChoices() {
     return choices;
 }
 
-std::optional<qint32> integerFromText(const QString& text) {
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < n && text[i] == '$') {
-        base = 16;
-        ++i;
-    }
-    if (i == n)
-        return std::nullopt;
-    const qint64 limit = qint64(std::numeric_limits<qint32>::max()) + (negative ? 1 : 0);
-    qint64 value = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > limit)
-            return std::nullopt;
-    }
-    return qint32(negative ? -value : value);
-}
-
 bool manualRangeAccepted(const QString& higher, const QString& lower) {
     const auto h = integerFromText(higher);
     const auto l = integerFromText(lower);

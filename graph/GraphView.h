@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Measurement.h"
+#include "core/Number.h" // integerFromText, which reads the range fields
 
 #include <QString>
 #include <QtGlobal>
@@ -46,12 +47,9 @@ inline constexpr int FactorChoiceCount = 5;
 inline constexpr int DefaultFactorItem = 2;
 const std::array<FactorChoice, FactorChoiceCount>& factorChoices();
 
-// The class library's integer conversion: leading blanks, an optional sign, then decimal digits
-// or "$" and hexadecimal digits, nothing after them. Numbers beyond 32 bits are no numbers.
-std::optional<qint32> integerFromText(const QString& text);
-
 inline constexpr int RangeLimit = 10000;
-// OK of the vertical group may be pressed: two different integers of at most 10000 either way.
+// OK of the vertical group may be pressed: two different integers (integerFromText) of at most
+// 10000 either way.
 bool manualRangeAccepted(const QString& higher, const QString& lower);
 
 // The graph window's view state and every command that changes it, without the window: which

@@ -1,5 +1,6 @@
 #include "list/ListView.h"
 
+#include "core/Number.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
@@ -23,19 +24,10 @@ QString numberText(qint32 index) {
 } // namespace listlayout
 
 std::optional<qint32> sampleNumber(const QString& text) {
-    if (text.isEmpty())
+    const auto number = parseDigits(text);
+    if (!number || *number < 1)
         return std::nullopt;
-    qint64 number = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        number = number * 10 + (c.unicode() - '0');
-        if (number > std::numeric_limits<qint32>::max())
-            return std::nullopt;
-    }
-    if (number < 1)
-        return std::nullopt;
-    return qint32(number);
+    return number;
 }
 
 bool positionAccepted(const QString& text, qint32 lastIndex) {

@@ -1,5 +1,6 @@
 #include "core/CsvExport.h"
 
+#include "core/Number.h"
 #include "core/Real48.h"
 #include "core/SampleStore.h"
 #include "fakes/FakeProgress.h"
@@ -47,6 +48,8 @@ class TestCsvExport : public QObject {
 private slots:
     void rows_data();
     void rows();
+    void formulasStayText_data();
+    void formulasStayText();
     void datesStepAtMidnight_data();
     void datesStepAtMidnight();
     void runStartDate_data();
@@ -67,7 +70,8 @@ void TestCsvExport::rows_data() {
         QTest::newRow(name) << record("12:34:56", reading, function, value) << day + rest + "\r\n";
     };
     add("volt", "1.234 V", "DC", 1.234, "1.234,V,1.234 V,DC");
-    add("negative", "-0.512 V", "DC", -0.512, "-0.512,V,-0.512 V,DC");
+    // The value is a number; the reading is text, which a spreadsheet would take for a formula.
+    add("negative", "-0.512 V", "DC", -0.512, "-0.512,V,'-0.512 V,DC");
     add("millivolt in volt", "12.34 mV", "DC", 0.01234, "0.01234,V,12.34 mV,DC");
     add("microampere", "123.4 uA", "DC", 123.4e-6, "0.0001234,A,123.4 uA,DC");
     add("kiloohm", "1.205 kOhm", "RES", 1205, "1205,Ohm,1.205 kOhm,RES");
@@ -87,7 +91,7 @@ void TestCsvExport::rows_data() {
     add("temperature overload", "OL `F", "TEMP", 0,
         ",\xC2\xB0"
         "F,OL,TEMP");
-    add("value that is no number", "---- V", "LOG", 0, ",V,---- V,LOG");
+    add("value that is no number", "---- V", "LOG", 0, ",V,'---- V,LOG");
     add("empty value text", " V", "DC", 0, ",V,V,DC");
     add("empty unit text", "5 ", "XYZ", 5, "5,,5,XYZ");
     add("comma is quoted", "1,5 V", "X,Y", 0, ",V,\"1,5 V\",\"X,Y\"");
@@ -105,6 +109,43 @@ void TestCsvExport::rows() {
     QFETCH(SampleRecord, sample);
     QFETCH(QByteArray, row);
     QCOMPARE(rowOf(sample), row);
+}
+
+void TestCsvExport::formulasStayText_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QByteArray>("cells"); // value, unit, reading, function
+    const auto add = [](const char* name, const QString& reading, const QString& function,
+                        const QByteArray& cells) {
+        QTest::newRow(name) << reading << function << cells;
+    };
+    add("command", "1 V", "=cmd|' /C calc'!A0", "1,V,1 V,'=cmd|' /C calc'!A0");
+    add("at sign", "1 V", "@SUM(1+1)", "1,V,1 V,'@SUM(1+1)");
+    add("plus", "1 V", "+A1", "1,V,1 V,'+A1");
+    add("minus", "1 V", "-A1", "1,V,1 V,'-A1");
+    add("lone minus", "1 V", "-", "1,V,1 V,'-");
+    add("tab", "1 V", "\t=A1", "1,V,1 V,'\t=A1");
+    add("carriage return, quoted", "1 V", "\r=A1", "1,V,1 V,\"'\r=A1\"");
+    add("comma, quoted behind the apostrophe", "1 V", "=A1,B1", "1,V,1 V,\"'=A1,B1\"");
+    add("quote doubled behind the apostrophe", "1 V", "=\"x\"", "1,V,1 V,\"'=\"\"x\"\"\"");
+    add("formula as the value", "=1+1 V", "DC", ",V,'=1+1 V,DC");
+    add("formula as the unit", "5 @X", "DC", "5,'@X,5 @X,DC");
+    add("prefixed unit", "5 m=X", "DC", "5,'=X,5 m=X,DC");
+    add("signed reading", "+5 V", "DC", "5,V,'+5 V,DC");
+    add("equals inside", "1 V", "A=1", "1,V,1 V,A=1");
+    // A plain number opens no formula.
+    add("negative number", "-5 ", "-1.5e3", "-5,,-5,-1.5e3");
+    add("signed number", "+5 ", "+7", "5,,+5,+7");
+}
+
+void TestCsvExport::formulasStayText() {
+    QFETCH(QString, reading);
+    QFETCH(QString, function);
+    QFETCH(QByteArray, cells);
+    double value = 0;
+    parseReal(reading.section(' ', 0, 0), value);
+    QCOMPARE(rowOf(record("12:34:56", reading, function, value)),
+             "1,2026-03-14T12:34:56," + cells + "\r\n");
 }
 
 void TestCsvExport::datesStepAtMidnight_data() {

@@ -2,9 +2,23 @@
 
 #include "support/TestMain.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
+namespace {
+
+struct Fields {
+    QString function;
+    QString value;
+    QString unit;
+};
+
+// The fields a reply line leaves in those of the last reply.
+Fields split(const QString& line, Fields fields = {}) {
+    const QByteArray latin1 = line.toLatin1();
+    splitReplyInto(QLatin1String(latin1.constData(), latin1.size()), fields.function, fields.value,
+                   fields.unit);
+    return fields;
+}
+
+} // namespace
 
 class TestReply : public QObject {
     Q_OBJECT
@@ -16,10 +30,6 @@ private slots:
     void splitsLinesWithMissingFields();
     void splitsIntoTheLastReplysFields_data() { splitsLinesWithMissingFields_data(); }
     void splitsIntoTheLastReplysFields();
-    void readsOnlyWholeNumbers_data();
-    void readsOnlyWholeNumbers();
-    void readsLoadedNumbersAsTheFullConversion_data();
-    void readsLoadedNumbersAsTheFullConversion();
     void replayedLinesAreNotConvertedAgain();
 };
 
@@ -113,11 +123,11 @@ void TestReply::processesReplyLines() {
     QFETCH(bool, celsius);
     QFETCH(int, previousScale);
 
-    const ReplyFields fields = splitReply(line);
+    const Fields fields = split(line);
     Measurement m;
-    m.FunctionCode = fields.FunctionCode;
-    m.ValueText = fields.ValueText;
-    m.UnitText = fields.UnitText;
+    m.FunctionCode = fields.function;
+    m.ValueText = fields.value;
+    m.UnitText = fields.unit;
     m.FullScale = static_cast<qint16>(previousScale);
     const QString displayUnit = displayUnitOf(m.UnitText);
     deriveReading(m, celsius, false);
@@ -162,99 +172,28 @@ void TestReply::splitsLinesWithMissingFields_data() {
 
 void TestReply::splitsLinesWithMissingFields() {
     QFETCH(QString, line);
-    const ReplyFields fields = splitReply(line);
-    QTEST(fields.FunctionCode, "function");
-    QTEST(fields.ValueText, "value");
-    QTEST(fields.UnitText, "unit");
+    const Fields fields = split(line);
+    QTEST(fields.function, "function");
+    QTEST(fields.value, "value");
+    QTEST(fields.unit, "unit");
+    // A field the line lacks is null, not empty.
+    QCOMPARE(fields.function.isNull(), line.count(' ') < 1);
+    QCOMPARE(fields.value.isNull(), line.count(' ') < 2);
 }
 
 // Whatever the fields held before, they end as a fresh split gives them, down to null or empty.
 void TestReply::splitsIntoTheLastReplysFields() {
     QFETCH(QString, line);
-    const QByteArray latin1 = line.toLatin1();
-    const QLatin1String view(latin1.constData(), latin1.size());
-    const ReplyFields expected = splitReply(view);
+    const Fields expected = split(line);
     const auto same = [](const QString& got, const QString& want) {
         return got == want && got.isNull() == want.isNull();
     };
     for (const char* before : {"", "OL", "DC 1.234 V", "RES 1.205 kohm", "RES 1.205 kOhm",
                                "TEMP 22.8 ^C", "DC  ", "FR 50.00 kohmo"}) {
-        QString function, value, unit;
-        splitReplyInto(QLatin1String(before), function, value, unit);
-        splitReplyInto(view, function, value, unit);
-        QVERIFY2(same(function, expected.FunctionCode) && same(value, expected.ValueText) &&
-                     same(unit, expected.UnitText),
+        const Fields fields = split(line, split(QString::fromLatin1(before)));
+        QVERIFY2(same(fields.function, expected.function) && same(fields.value, expected.value) &&
+                     same(fields.unit, expected.unit),
                  before);
-    }
-}
-
-void TestReply::readsOnlyWholeNumbers_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<double>("value");
-
-    QTest::newRow("plain") << "12.34" << true << 12.34;
-    QTest::newRow("leading point") << ".5" << true << 0.5;
-    QTest::newRow("trailing point") << "5." << true << 5.0;
-    QTest::newRow("exponent") << "-1.5e3" << true << -1500.0;
-    QTest::newRow("leading blank") << " 77.0" << true << 77.0;
-    QTest::newRow("overload") << "OL" << false << 0.0;
-    QTest::newRow("empty") << "" << false << 0.0;
-    QTest::newRow("trailing junk") << "1.2V" << false << 0.0;
-    QTest::newRow("comma") << "1,5" << false << 0.0;
-    QTest::newRow("lone point") << "." << false << 0.0;
-    QTest::newRow("infinity") << "inf" << false << 0.0;
-    QTest::newRow("overflow") << "1e999" << false << 0.0;
-}
-
-void TestReply::readsOnlyWholeNumbers() {
-    QFETCH(QString, text);
-    double value = 0;
-    QTEST(parseReal(text, value), "ok");
-    QTEST(value, "value");
-}
-
-void TestReply::readsLoadedNumbersAsTheFullConversion_data() {
-    readsOnlyWholeNumbers_data();
-    // Where the short way for a number of at most 15 digits ends.
-    QTest::newRow("15 digits") << "1234567.89012345" << true << 1234567.89012345;
-    QTest::newRow("16 digits") << "12345678.90123456" << true << 12345678.90123456;
-    QTest::newRow("leading zeros past 15") << "0000000000000001.5" << true << 1.5;
-    QTest::newRow("plus sign") << "+5" << true << 5.0;
-    QTest::newRow("trailing blank") << "1.5 " << true << 1.5;
-    QTest::newRow("blank inside") << "1 .5" << false << 0.0;
-    QTest::newRow("second point") << "1.5.0" << false << 0.0;
-    QTest::newRow("sign only") << "-" << false << 0.0;
-}
-
-void TestReply::readsLoadedNumbersAsTheFullConversion() {
-    // A loaded line's number is read from its bytes, most by the short way; the result must be
-    // the QString reading's, to the last bit.
-    QFETCH(QString, text);
-    QFETCH(bool, ok);
-    const auto bits = [](double v) {
-        quint64 b = 0;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
-    const QByteArray latin1 = text.toLatin1();
-    double value = 0;
-    double full = 0;
-    QCOMPARE(parseReal(QLatin1String(latin1), value), ok);
-    QCOMPARE(parseReal(text, full), ok);
-    QCOMPARE(bits(value), bits(full));
-
-    // Numbers as a meter gives them, against the library's conversion.
-    if (QTest::currentDataTag() != QByteArray("plain"))
-        return;
-    for (int n = 0; n < 20000; ++n) {
-        const QByteArray number =
-            QByteArray::number((n * 7919 % 200001 - 100000) / std::pow(10.0, n % 7), 'f', n % 7);
-        double expected = 0;
-        std::from_chars(number.constData(), number.constData() + number.size(), expected);
-        double got = 0;
-        QVERIFY(parseReal(QLatin1String(number), got));
-        QCOMPARE(bits(got), bits(expected));
     }
 }
 

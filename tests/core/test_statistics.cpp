@@ -12,11 +12,10 @@ struct Reading {
 
 // A reply line as the main window turns it into the current reading.
 Reading replyLine(const QString& line, bool celsius = true) {
-    const ReplyFields fields = splitReply(line);
+    const QByteArray latin1 = line.toLatin1();
     Reading r;
-    r.m.FunctionCode = fields.FunctionCode;
-    r.m.ValueText = fields.ValueText;
-    r.m.UnitText = fields.UnitText;
+    splitReplyInto(QLatin1String(latin1.constData(), latin1.size()), r.m.FunctionCode,
+                   r.m.ValueText, r.m.UnitText);
     r.m.TimeText = QStringLiteral("12:00:00");
     deriveReading(r.m, celsius, false);
     r.displayUnit = displayUnitOf(r.m.UnitText);

@@ -51,8 +51,6 @@ private slots:
     void navigation();
     void magnification_data();
     void magnification();
-    void integerConversion_data();
-    void integerConversion();
     void manualRangeValidation_data();
     void manualRangeValidation();
     void automaticRange_data();
@@ -191,44 +189,6 @@ void GraphViewTest::magnification() {
     QCOMPARE(view.pixelsPerSample(), pixels);
     QCOMPARE(view.firstShown(), 7); // the position is kept
     QVERIFY(!view.autoHor());
-}
-
-void GraphViewTest::integerConversion_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<qint32>("value");
-
-    QTest::newRow("decimal") << "100" << true << 100;
-    QTest::newRow("negative") << "-100" << true << -100;
-    QTest::newRow("plus sign") << "+7" << true << 7;
-    QTest::newRow("leading blanks") << "  42" << true << 42;
-    QTest::newRow("hexadecimal") << "$1F" << true << 31;
-    QTest::newRow("negative hexadecimal") << "-$10" << true << -16;
-    QTest::newRow("largest") << "2147483647" << true << std::numeric_limits<qint32>::max();
-    QTest::newRow("smallest") << "-2147483648" << true << std::numeric_limits<qint32>::min();
-    QTest::newRow("beyond 32 bits") << "2147483648" << false << 0;
-    QTest::newRow("hexadecimal beyond 32 bits") << "$FFFFFFFF" << false << 0;
-    QTest::newRow("empty") << "" << false << 0;
-    QTest::newRow("blanks only") << "   " << false << 0;
-    QTest::newRow("sign only") << "-" << false << 0;
-    QTest::newRow("dollar only") << "$" << false << 0;
-    QTest::newRow("decimal point") << "1.5" << false << 0;
-    QTest::newRow("letter after the digits") << "12a" << false << 0;
-    QTest::newRow("blank after the digits") << "12 " << false << 0;
-    QTest::newRow("letters") << "abc" << false << 0;
-    QTest::newRow("C hexadecimal") << "0x10" << false << 0;
-    QTest::newRow("tab before") << "\t5" << false << 0;
-}
-
-void GraphViewTest::integerConversion() {
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QFETCH(qint32, value);
-
-    const auto number = integerFromText(text);
-    QCOMPARE(number.has_value(), valid);
-    if (valid)
-        QCOMPARE(*number, value);
 }
 
 void GraphViewTest::manualRangeValidation_data() {
