@@ -185,25 +185,3 @@ qint16 temperatureFullScale(double value, qint16 previous) {
 QString fahrenheitValueText(double fahrenheit) {
     return fixedText(fahrenheit, 1).rightJustified(5, QLatin1Char(' '));
 }
-
-void deriveReading(Measurement& m, bool celsius, bool replaying) {
-    m.FullScale = fullScaleFor(m.FunctionCode, m.ValueText, m.UnitText, m.FullScale);
-    m.PrefixFactor = prefixFactorOf(m.UnitText);
-    if (!parseReal(m.ValueText, m.Value))
-        m.Value = 0;
-
-    if (m.FunctionCode == QLatin1String("TEMP") && !celsius && !replaying) {
-        m.UnitText = FahrenheitUnitText;
-        if (!m.isOverload()) {
-            m.Value = m.Value * 1.8 + 32;
-            m.ValueText = fahrenheitValueText(m.Value);
-        }
-    } else {
-        m.Value *= m.PrefixFactor;
-    }
-}
-
-void applyTemperatureRange(Measurement& m) {
-    if (m.FunctionCode == QLatin1String("TEMP"))
-        m.FullScale = temperatureFullScale(m.Value, m.FullScale);
-}

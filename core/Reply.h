@@ -29,10 +29,3 @@ qint16 temperatureFullScale(double value, qint16 previous);
 
 // One decimal, right-aligned in at least five characters: 77 gives " 77.0".
 QString fahrenheitValueText(double fahrenheit);
-
-// Range, prefix, number and temperature conversion of a reading whose four texts are set: the
-// first steps of processing a reply, before the sample is stored.
-void deriveReading(Measurement& m, bool celsius, bool replaying);
-
-// The range of a temperature reading, which depends on the converted value.
-void applyTemperatureRange(Measurement& m);

@@ -140,17 +140,6 @@ QString textBesideUnitPicture(const QString& label, const UnitPictures& pictures
     return text;
 }
 
-void showTemperaturePictures(UnitPictures& pictures, const Measurement& m) {
-    if (m.FunctionCode != QLatin1String("TEMP")) {
-        pictures = UnitPictures{};
-        return;
-    }
-    if (m.UnitText == CelsiusUnitText)
-        pictures = UnitPictures{true, false};
-    else if (m.UnitText == FahrenheitUnitText)
-        pictures = UnitPictures{false, true};
-}
-
 PictureChange temperaturePictureChange(bool temperature, QLatin1String unitText) {
     if (!temperature)
         return PictureChange::HideBoth;
@@ -247,16 +236,6 @@ const StatisticsDisplay& Statistics::display() const {
         relProDue_ = false;
     }
     return display_;
-}
-
-void Statistics::step(const Measurement& m, const QString& displayUnit) {
-    PictureChange pictures = PictureChange::HideBoth;
-    if (m.FunctionCode == QLatin1String("TEMP")) {
-        pictures = m.UnitText == CelsiusUnitText      ? PictureChange::ShowCelsius
-                   : m.UnitText == FahrenheitUnitText ? PictureChange::ShowFahrenheit
-                                                      : PictureChange::Keep;
-    }
-    step(m.FunctionCode, m.Value, m.isOverload(), displayUnit, pictures);
 }
 
 void Statistics::step(const QString& functionCode, double value, bool overload,

@@ -32,10 +32,6 @@ struct UnitPictures {
 // stays: "50.00 m`C" gives "50.00 m"). Without a picture, or for another unit, the text as it is.
 QString textBesideUnitPicture(const QString& label, const UnitPictures& pictures);
 
-// A temperature shows the picture of its unit (an unknown unit text leaves them as they are); any
-// other function hides both.
-void showTemperaturePictures(UnitPictures& pictures, const Measurement& m);
-
 // What a reading does to the degree pictures, decided once for its function and unit texts.
 enum class PictureChange { HideBoth, ShowCelsius, ShowFahrenheit, Keep };
 PictureChange temperaturePictureChange(bool temperature, QLatin1String unitText);
@@ -96,9 +92,8 @@ private:
 // restart happens when the function changes.
 class Statistics {
 public:
-    // The statistics step of one processed reading.
-    void step(const Measurement& m, const QString& displayUnit);
-    // The same from the reading's parts: `pictures` as temperaturePictureChange gives it.
+    // The statistics step of one processed reading, from its parts: `pictures` as
+    // temperaturePictureChange gives it.
     void step(const QString& functionCode, double value, bool overload, const QString& displayUnit,
               PictureChange pictures);
 

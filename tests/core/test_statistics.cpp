@@ -1,6 +1,8 @@
 #include "core/Statistics.h"
 
+#include "core/ReadingPipeline.h"
 #include "core/Reply.h"
+#include "fakes/FakeServices.h"
 #include "support/TestMain.h"
 
 namespace {
@@ -10,22 +12,23 @@ struct Reading {
     QString displayUnit;
 };
 
-// A reply line as the main window turns it into the current reading.
-Reading replyLine(const QString& line, bool celsius = true) {
-    const QByteArray latin1 = line.toLatin1();
-    Reading r;
-    splitReplyInto(QLatin1String(latin1.constData(), latin1.size()), r.m.FunctionCode,
-                   r.m.ValueText, r.m.UnitText);
-    r.m.TimeText = QStringLiteral("12:00:00");
-    deriveReading(r.m, celsius, false);
-    r.displayUnit = displayUnitOf(r.m.UnitText);
-    return r;
+// Readings as the program processes them; the statistics are theirs.
+struct Readings {
+    FakeClock clock;
+    ReadingPipeline pipeline{clock};
+    Statistics& statistics = pipeline.statistics();
+};
+
+Reading feed(Readings& readings, const QString& line, bool celsius = true) {
+    readings.pipeline.setCelsius(celsius);
+    readings.pipeline.takeReply(QLatin1String(line.toLatin1()));
+    return {readings.pipeline.measurement(), readings.pipeline.displayUnit()};
 }
 
-Reading feed(Statistics& statistics, const QString& line, bool celsius = true) {
-    const Reading r = replyLine(line, celsius);
-    statistics.step(r.m, r.displayUnit);
-    return r;
+// A reply line as the program turns it into the current reading, for no statistics.
+Reading replyLine(const QString& line) {
+    Readings elsewhere;
+    return feed(elsewhere, line);
 }
 
 // Edit fields as the window has them: setting a different text runs the field's change handler at
@@ -258,10 +261,11 @@ void TestStatistics::followsTheReadings() {
     QFETCH(QString, relDelta);
     QFETCH(QString, relPro);
 
-    Statistics statistics;
+    Readings readings;
+    Statistics& statistics = readings.statistics;
     QStringList seen;
     for (const QString& line : lines) {
-        feed(statistics, line);
+        feed(readings, line);
         seen << statistics.display().AveLabel;
     }
     QCOMPARE(seen, averages);
@@ -305,12 +309,13 @@ void TestStatistics::relativeReading() {
     QFETCH(QString, relDelta);
     QFETCH(QString, relPro);
 
-    Statistics statistics;
+    Readings readings;
+    Statistics& statistics = readings.statistics;
     FakeOffsetFields fields(statistics.offset());
     fields.typeValue(number);
     fields.typeLetter(letter);
     QCOMPARE(statistics.offset().relativeOffset(), reference);
-    feed(statistics, line);
+    feed(readings, line);
     QCOMPARE(statistics.display().RelDeltaLabel, relDelta);
     QCOMPARE(statistics.display().RelProLabel, relPro);
     QVERIFY(fields.messages().isEmpty());
@@ -411,14 +416,15 @@ void TestStatistics::clearedLetterLeavesTheBareNumber() {
 }
 
 void TestStatistics::autoTakesTheReadingExactly() {
-    Statistics statistics;
+    Readings readings;
+    Statistics& statistics = readings.statistics;
     FakeOffsetFields fields(statistics.offset());
-    Reading r = feed(statistics, QStringLiteral("DC 12.34 mV"));
+    Reading r = feed(readings, QStringLiteral("DC 12.34 mV"));
     statistics.offset().autoOffset(r.m, fields);
     QCOMPARE(fields.letter, QStringLiteral("m"));
     QCOMPARE(fields.value, QStringLiteral("12.34"));
     QCOMPARE(statistics.offset().relativeOffset(), r.m.Value);
-    feed(statistics, QStringLiteral("DC 12.34 mV"));
+    feed(readings, QStringLiteral("DC 12.34 mV"));
     QCOMPARE(statistics.display().RelDeltaLabel, QStringLiteral("0.000 V"));
     QCOMPARE(statistics.display().RelProLabel, QStringLiteral("0.0 %"));
 
@@ -441,30 +447,29 @@ void TestStatistics::autoTakesTheReadingExactly() {
 }
 
 void TestStatistics::temperaturePictures() {
-    Statistics statistics;
+    Readings readings;
+    Statistics& statistics = readings.statistics;
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("- - - -"));
 
-    feed(statistics, QStringLiteral("TEMP 25.0 ^C"), false);
+    feed(readings, QStringLiteral("TEMP 25.0 ^C"), false);
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("F F F F"));
 
     // A new unit from the temperature dialog: the next reading restarts in Celsius.
     statistics.forgetFunction();
-    feed(statistics, QStringLiteral("TEMP 25.0 ^C"), true);
+    feed(readings, QStringLiteral("TEMP 25.0 ^C"), true);
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("C C C C"));
 
     // Within one function only Average and Relative Delta follow, and an overload leaves the
     // Average group alone.
-    Reading r = replyLine(QStringLiteral("TEMP 26.0 ^C"), false);
-    statistics.step(r.m, r.displayUnit);
+    feed(readings, QStringLiteral("TEMP 26.0 ^C"), false);
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("C C F F"));
-    feed(statistics, QStringLiteral("TEMP OL ^C"), true);
+    feed(readings, QStringLiteral("TEMP OL ^C"), true);
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("C C F C"));
 
     // An unknown unit text leaves the pictures; another function hides them all.
-    r = replyLine(QStringLiteral("TEMP 300 K"));
-    statistics.step(r.m, r.displayUnit);
+    feed(readings, QStringLiteral("TEMP 300 K"));
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("C C F C"));
-    feed(statistics, QStringLiteral("DC 1 V"));
+    feed(readings, QStringLiteral("DC 1 V"));
     QCOMPARE(picturesOf(statistics.display()), QStringLiteral("- - - -"));
 }
 
@@ -490,10 +495,11 @@ void TestStatistics::unitPictureReplacesTheUnitText() {
 }
 
 void TestStatistics::resets() {
-    Statistics statistics;
-    feed(statistics, QStringLiteral("DC 1 V"));
-    feed(statistics, QStringLiteral("DC 3 V"));
-    Reading r = feed(statistics, QStringLiteral("DC 2 V"));
+    Readings readings;
+    Statistics& statistics = readings.statistics;
+    feed(readings, QStringLiteral("DC 1 V"));
+    feed(readings, QStringLiteral("DC 3 V"));
+    Reading r = feed(readings, QStringLiteral("DC 2 V"));
 
     statistics.resetMin(r.m, r.displayUnit);
     QCOMPARE(statistics.display().MinLabel, QStringLiteral("2.000 V"));
@@ -503,13 +509,13 @@ void TestStatistics::resets() {
     QCOMPARE(statistics.display().AveLabel, QStringLiteral("0"));
     QCOMPARE(statistics.averageCount(), 1);
 
-    feed(statistics, QStringLiteral("DC 4 V"));
+    feed(readings, QStringLiteral("DC 4 V"));
     QCOMPARE(statistics.display().AveLabel, QStringLiteral("4.000 V"));
     QCOMPARE(statistics.display().MinLabel, QStringLiteral("2.000 V"));
     QCOMPARE(statistics.display().MaxLabel, QStringLiteral("4.000 V"));
 
     // After an overload the reset minimum is 0.
-    r = feed(statistics, QStringLiteral("DC OL V"));
+    r = feed(readings, QStringLiteral("DC OL V"));
     statistics.resetMin(r.m, r.displayUnit);
     QCOMPARE(statistics.minValue(), 0.0);
     QCOMPARE(statistics.display().MinLabel, QStringLiteral("0.000 V"));
@@ -530,9 +536,10 @@ void TestStatistics::runningAverageOverALongRun() {
     QFETCH(int, restartAfter);
     QFETCH(QString, average);
 
-    Statistics statistics;
+    Readings readings;
+    Statistics& statistics = readings.statistics;
     for (int n = 1; n <= last; ++n) {
-        feed(statistics, QStringLiteral("DC %1 mV").arg(n));
+        feed(readings, QStringLiteral("DC %1 mV").arg(n));
         if (n == restartAfter)
             statistics.resetAverage();
     }
@@ -540,11 +547,12 @@ void TestStatistics::runningAverageOverALongRun() {
 }
 
 void TestStatistics::forgottenFunctionRestarts() {
-    Statistics statistics;
-    feed(statistics, QStringLiteral("DC 1 V"));
-    feed(statistics, QStringLiteral("DC 3 V"));
+    Readings readings;
+    Statistics& statistics = readings.statistics;
+    feed(readings, QStringLiteral("DC 1 V"));
+    feed(readings, QStringLiteral("DC 3 V"));
     statistics.resetForReplay();
-    feed(statistics, QStringLiteral("DC 2 V"));
+    feed(readings, QStringLiteral("DC 2 V"));
     QCOMPARE(statistics.display().MinLabel, QStringLiteral("2.000 V"));
     QCOMPARE(statistics.display().MaxLabel, QStringLiteral("2.000 V"));
     QCOMPARE(statistics.display().AveLabel, QStringLiteral("2.000 V"));
@@ -555,18 +563,19 @@ void TestStatistics::textsNotYetShownKeepTheirUnits() {
     // A file load shows the statistics once in many readings; meanwhile more functions and units
     // come than the statistics keep texts for. Each label must still be made with the unit of
     // the reading that set it.
-    Statistics statistics;
-    feed(statistics, QStringLiteral("DC 1 V"));
-    feed(statistics, QStringLiteral("DC 5 A"));
+    Readings readings;
+    Statistics& statistics = readings.statistics;
+    feed(readings, QStringLiteral("DC 1 V"));
+    feed(readings, QStringLiteral("DC 5 A"));
     // Same function, neither a new minimum nor maximum, each in a unit of its own.
     for (int n = 0; n < 40; ++n)
-        feed(statistics, QStringLiteral("DC 3 U%1").arg(n));
+        feed(readings, QStringLiteral("DC 3 U%1").arg(n));
     QCOMPARE(statistics.display().MinLabel, QStringLiteral("1.000 V"));
     QCOMPARE(statistics.display().MaxLabel, QStringLiteral("5.000 A"));
     QCOMPARE(statistics.display().RelDeltaLabel, QStringLiteral("3.000 U39"));
     // A new function restarts in the unit it comes with, after many others.
     for (int n = 0; n < 40; ++n)
-        feed(statistics, QStringLiteral("F%1 2 W%1").arg(n));
+        feed(readings, QStringLiteral("F%1 2 W%1").arg(n));
     QCOMPARE(statistics.display().MinLabel, QStringLiteral("2.000 W39"));
 }
 
