@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Progress;
@@ -48,6 +49,11 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
+    // Places the file dialogs as the program places its own; Qt centres them over the parent
+    // while this is not set.
+    void setFileDialogPlacement(std::function<void(QWidget& dialog)> place) {
+        placeFileDialog_ = std::move(place);
+    }
 
     MessageResult message(const QString& text, MessageIcon icon, MessageButtons buttons) override;
     QString saveFileName(const FileDialogOptions& options) override;
@@ -57,5 +63,8 @@ public:
     std::unique_ptr<Progress> progress(const QString& title) override;
 
 private:
+    int execFileDialog(QDialog& dialog);
+
     QWidget* parent_;
+    std::function<void(QWidget& dialog)> placeFileDialog_;
 };
