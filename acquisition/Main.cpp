@@ -7,6 +7,7 @@
 #include "platform/HelpEngine.h"
 #include "platform/IniFile.h"
 #include "platform/qt/Application.h"
+#include "ui/Placement.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -21,6 +22,8 @@ namespace {
 
 const QString SettingsSection = QStringLiteral("DEFAULT");
 const QString HelpFile = QStringLiteral("TORVIK.html");
+// The frame's corner, title bar included.
+const QPoint FramePosition(10, 10);
 
 } // namespace
 
@@ -36,6 +39,8 @@ TMainWindow::TMainWindow(Platform& platform, FileLocations files, QWidget* paren
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    // The first window shown: its frame is known only once it is on screen.
+    ui::placeFrameWhenShown(*this, FramePosition);
 
     configureAsMeterPort(SerComm);
     SerComm.setOnNotify(
@@ -86,7 +91,7 @@ QPrinter& TMainWindow::printer() {
 }
 
 void TMainWindow::FormCreate() {
-    move(10, 10);
+    move(FramePosition);
     cycle_.setSampleTicks(2);
     PortNumber = -1;
     cycle_.start();

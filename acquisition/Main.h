@@ -6,12 +6,14 @@
 #include "core/Replay.h"
 #include "platform/FileLocations.h"
 #include "platform/Platform.h"
+#include "ui/TextFit.h"
 #include "ui/Views.h"
 #include "ui/Widgets.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -270,6 +272,9 @@ private:
     ReadingPipeline pipeline_;
     ReadingViews views_;
     ui::QuietReadingLabels quietLabels_;
+    // The value and the unit, smaller when too wide for their labels.
+    std::optional<ui::FittedText> valueText_;
+    std::optional<ui::FittedText> unitText_;
     std::unique_ptr<QPrinter> printer_;
 
     TSetupWindow* setupWindow_ = nullptr;

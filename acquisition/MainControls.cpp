@@ -161,6 +161,8 @@ void TMainWindow::buildControls() {
         // text's size hint would post to the parent on every reading.
         changing->setFixedSize(changing->size());
     }
+    valueText_.emplace(AktWertLabel);
+    unitText_.emplace(Panel2);
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
                    &TMainWindow::ExitButtonClick);

@@ -74,12 +74,12 @@ void TMainWindow::showLoadedSamples() {
 
 void TMainWindow::showReading() {
     const Measurement& m = pipeline_.measurement();
-    ui::setTextIfChanged(AktWertLabel, m.ValueText);
+    valueText_->setText(m.ValueText);
     if (m.FunctionCode == QLatin1String("TEMP")) {
         if (!Panel2->text().isEmpty())
             Panel2->clear();
     } else {
-        ui::setTextIfChanged(Panel2, m.UnitText);
+        unitText_->setText(m.UnitText);
     }
     const UnitPictures& pictures = pipeline_.readingPictures();
     ui::setVisibleIfChanged(Image4, pictures.celsius);

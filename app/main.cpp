@@ -9,6 +9,7 @@
 #include "platform/serialport/QtSerialDevice.h"
 #include "print/PrintSpool.h"
 #include "ui/Pictures.h"
+#include "ui/Placement.h"
 
 int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources); // the built-in help lives in the acquisition library
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         return std::make_unique<QtPrintService>(printer, &dialogs);
     });
     dialogs.setParent(&program.MainWindow);
+    dialogs.setFileDialogPlacement([](QWidget& dialog) { ui::centreOnScreenWhenShown(dialog); });
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &program.MainWindow,

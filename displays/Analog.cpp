@@ -113,9 +113,12 @@ void TAnalogWindow::FormPaint() {
 }
 
 void TAnalogWindow::drawFace(QPainter& painter) {
-    painter.setPen(QPen(Qt::black, 1));
-    for (const Tick& tick : scaleTicks())
-        painter.drawLine(tick.from, tick.to);
+    const double scale = painter.deviceTransform().m11();
+    for (const Tick& tick : scaleTicks()) {
+        const DeviceLine line = onDevicePixels(QLine(tick.from, tick.to), scale);
+        painter.setPen(QPen(Qt::black, line.penWidth));
+        painter.drawLine(line.line);
+    }
 
     painter.setPen(QPen(Qt::white, 1));
     for (const QLine& line : needleLines(needleTip()))

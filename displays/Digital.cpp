@@ -1,6 +1,7 @@
 #include "displays/Digital.h"
 
 #include "ui/Pictures.h"
+#include "ui/TextFit.h"
 #include "ui/UiStyle.h"
 #include "ui/Widgets.h"
 
@@ -42,10 +43,7 @@ void setVisibleIfChanged(QWidget* widget, bool visible) {
 } // namespace
 
 int digitalValuePointSize(int roomPixels, const std::function<int(int pointSize)>& widthAt) {
-    int size = ValuePointSize;
-    while (size > MinValuePointSize && widthAt(size) > roomPixels)
-        --size;
-    return size;
+    return ui::largestFittingSize(ValuePointSize, MinValuePointSize, roomPixels, widthAt);
 }
 
 TDigitalWindow::TDigitalWindow(const Measurement& measurement, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "displays/MeterScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace meterscale {
@@ -36,6 +37,21 @@ std::vector<Tick> scaleTicks() {
                          rounded(pointAt(angle, major ? TickMajorOuter : TickMinorOuter)), major});
     }
     return ticks;
+}
+
+DeviceLine onDevicePixels(const QLine& line, double scale) {
+    const long devicePixels = std::max(1L, std::lround(scale));
+    const auto snapped = [scale, devicePixels](QPoint point) {
+        // A line one device pixel wide is drawn by the thin-line rasteriser, which lights the
+        // pixel at a whole coordinate; a wider one is filled as an outline, which covers the
+        // pixels whose centres it holds.
+        const auto onPixels = [devicePixels](double device) {
+            return devicePixels > 1 && devicePixels % 2 ? std::floor(device) + 0.5
+                                                        : std::round(device);
+        };
+        return QPointF(onPixels(point.x() * scale), onPixels(point.y() * scale)) / scale;
+    };
+    return {QLineF(snapped(line.p1()), snapped(line.p2())), devicePixels / scale};
 }
 
 QString fractionLabel(double value) {

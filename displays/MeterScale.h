@@ -55,6 +55,17 @@ struct Tick {
 // 41 marks every 3 degrees; the five at 30, 60, 90, 120 and 150 degrees are long.
 std::vector<Tick> scaleTicks();
 
+// A line as drawn at `scale` device pixels to a pixel (a display scale such as 1.25 or 1.5): the
+// pen one pixel wide as near as whole device pixels make it, and the ends moved to whole device
+// pixels (to their centres for an odd width of three or more). Every tick then covers whole
+// device pixels, so that ticks of one kind come out equally wide wherever they fall; at a whole
+// scale nothing moves.
+struct DeviceLine {
+    QLineF line;
+    double penWidth;
+};
+DeviceLine onDevicePixels(const QLine& line, double scale);
+
 // A fraction of the full scale with one decimal, right-aligned in five characters, with a ".0"
 // dropped: 2 gives "  2", 187.5 gives "187.5".
 QString fractionLabel(double value);

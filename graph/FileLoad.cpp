@@ -23,11 +23,9 @@ void FileLoad::run() {
     if (path.isEmpty())
         return;
 
-    note_.show();
-    // A window shown just now is on the screen only once the window system has mapped it; the
-    // load that follows hears the window system only every EventsEveryMs.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    note_.repaint();
+    // The load hears the window system only between blocks of the file, and a read of a pipe
+    // or a slow disk may block for long before the first one.
+    note_.showOnScreen();
     acquisition_.stopTransmission();
     acquisition_.ResetForReplay();
     if (listToFirstManual)

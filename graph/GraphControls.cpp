@@ -153,6 +153,15 @@ void TGraphWindow::buildControls() {
     FileNameLabel = valueLabel(Panel3, 5, 43, 115, Qt::AlignHCenter, plain);
     ui::setTextColour(FileNameLabel, CaptionBlue);
 
+    // The page buttons from the keyboard. The trace runs to the right, so a sample is a step
+    // left or right; up and down stay the factor list's.
+    ui::addKey(NextPage, Qt::Key_PageDown);
+    ui::addKey(LastPage, Qt::Key_PageUp);
+    ui::addKey(NextLine, Qt::Key_Right);
+    ui::addKey(LastLine, Qt::Key_Left);
+    ui::addKey(FirstValue, Qt::Key_Home);
+    ui::addKey(LastValue, Qt::Key_End);
+
     connect(PaintBox, &GraphPaintBox::mouseDown, this, &TGraphWindow::PaintBoxMouseDown);
     connect(PaintBox, &GraphPaintBox::mouseMove, this, &TGraphWindow::PaintBoxMouseMove);
     connect(PaintBox, &GraphPaintBox::mouseUp, this, &TGraphWindow::PaintBoxMouseUp);

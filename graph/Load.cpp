@@ -1,5 +1,6 @@
 #include "graph/Load.h"
 
+#include "ui/OnScreen.h"
 #include "ui/Placement.h"
 
 #include <QFont>
@@ -11,7 +12,7 @@ TLoadWindow::TLoadWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(224, 81);
-    ui::centreOnScreenWhenShown(*this);
+    placer_ = ui::centreOnScreenWhenShown(*this);
     QFont system;
     system.setPixelSize(13);
     system.setBold(true);
@@ -22,4 +23,8 @@ TLoadWindow::TLoadWindow(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(QStringLiteral("Load File ..."), Panel1);
     Label1->move(66, 22);
     Label1->adjustSize();
+}
+
+void TLoadWindow::showOnScreen() {
+    ui::showPainted(*this, OnScreenBoundMs, placer_);
 }

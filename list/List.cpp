@@ -131,6 +131,14 @@ void TListWindow::buildControls() {
     PrintBtn->setGeometry(9, 88, 89, 29);
     PrintBtn->setIcon(Pictures::icon(Pictures::Picture::Print, QSize(16, 16)));
 
+    // Paging from the keyboard, so that a long run can be read without the mouse.
+    ui::addKey(NextPage, Qt::Key_PageDown);
+    ui::addKey(LastPage, Qt::Key_PageUp);
+    ui::addKey(NextLine, Qt::Key_Down);
+    ui::addKey(LastLine, Qt::Key_Up);
+    ui::addKey(FirstValue, Qt::Key_Home);
+    ui::addKey(LastValue, Qt::Key_End);
+
     connectGuarded(&dialogs_, FirstValue, &QPushButton::clicked, this,
                    &TListWindow::FirstValueClick);
     connectGuarded(&dialogs_, LastValue, &QPushButton::clicked, this, &TListWindow::LastValueClick);

@@ -1,11 +1,35 @@
 #include "ui/Placement.h"
 
 #include <QEvent>
-#include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
+
+QPoint FramePlacement::shown(const Window& window, const QMargins& estimate) {
+    placedFramed_ = !window.frame.isNull();
+    placedWith_ = placedFramed_ ? window.frame : estimate;
+    QPoint corner = rule_(window.client.grownBy(placedWith_));
+    if (!placedFramed_)
+        corner += QPoint(placedWith_.left(), placedWith_.top());
+    return corner;
+}
+
+std::optional<QPoint> FramePlacement::frameMayHaveChanged(const Window& window) {
+    if (window.frame.isNull() || (placedFramed_ && window.frame == placedWith_))
+        return std::nullopt;
+    placedFramed_ = true;
+    placedWith_ = window.frame;
+    const QPoint corner = wanted(window);
+    if (window.pos == corner)
+        return std::nullopt;
+    return corner;
+}
+
+bool FramePlacement::inPlace(const Window& window) const {
+    return window.frame.isNull() || window.pos == wanted(window);
+}
 
 namespace {
 
@@ -16,73 +40,61 @@ QMargins frameOf(const QWidget& window) {
             outer.bottom() - inner.bottom()};
 }
 
-// Under a window manager the frame is often known only some time after the window is shown, and
-// no event says when. Until then the window is placed with the frame of the window it belongs to
-// (the same manager draws both), and checked again on the events that follow; once its own frame
-// is known or it has been activated the placement stands, so a move by the user is kept.
-class ScreenCentring : public QObject {
-public:
-    explicit ScreenCentring(QWidget& window) : QObject(&window), window_(window) {
-        window.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &window_)
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-            settled_ = false;
-            place(estimatedFrame());
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Paint:
-        case QEvent::WindowActivate:
-            if (!settled_ && window_.isVisible() &&
-                (!frameOf(window_).isNull() || event->type() == QEvent::WindowActivate)) {
-                settled_ = true;
-                if (window_.pos() != wanted(frameOf(window_)))
-                    place(frameOf(window_));
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QMargins estimatedFrame() const {
-        const QMargins own = frameOf(window_);
-        if (!own.isNull() || !window_.parentWidget())
-            return own;
-        return frameOf(*window_.parentWidget()->window());
-    }
-
-    // The top-left corner of the frame.
-    QPoint wanted(const QMargins& frame) const {
-        const QScreen* screen = window_.screen();
-        if (!screen)
-            return window_.pos();
-        return centredIn(screen->availableGeometry(), window_.size().grownBy(frame));
-    }
-
-    void place(const QMargins& frame) {
-        QPoint corner = wanted(frame);
-        // While the window's own frame is unknown, move() places its client area.
-        if (frameOf(window_).isNull())
-            corner += QPoint(frame.left(), frame.top());
-        window_.move(corner);
-    }
-
-    QWidget& window_;
-    bool settled_ = true;
-};
-
 } // namespace
 
-void centreOnScreenWhenShown(QWidget& window) {
-    new ScreenCentring(window);
+FramePlacer::FramePlacer(QWidget& window, PlacementRule rule)
+    : QObject(&window), window_(window), placement_(std::move(rule)) {
+    window.installEventFilter(this);
+}
+
+FramePlacement::Window FramePlacer::state() const {
+    return {window_.size(), frameOf(window_), window_.pos()};
+}
+
+QMargins FramePlacer::estimatedFrame() const {
+    if (!window_.parentWidget())
+        return {};
+    return frameOf(*window_.parentWidget()->window());
+}
+
+bool FramePlacer::inPlace() const {
+    return placement_.inPlace(state());
+}
+
+bool FramePlacer::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == &window_ && type == QEvent::Show) {
+        // A window given back from the task bar stays where the user left it.
+        if (event->spontaneous())
+            return false;
+        if (!watchingHandle_ && window_.windowHandle()) {
+            // The window system tells an expose to the window's handle only.
+            window_.windowHandle()->installEventFilter(this);
+            watchingHandle_ = true;
+        }
+        window_.move(placement_.shown(state(), estimatedFrame()));
+        return false;
+    }
+    const bool frameMayHaveChanged =
+        watched == &window_
+            ? type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate
+            : type == QEvent::Expose;
+    if (frameMayHaveChanged && window_.isVisible()) {
+        if (const std::optional<QPoint> corner = placement_.frameMayHaveChanged(state()))
+            window_.move(*corner);
+    }
+    return false;
+}
+
+FramePlacer* centreOnScreenWhenShown(QWidget& window) {
+    return new FramePlacer(window, [&window](const QSize& outer) {
+        const QScreen* screen = window.screen();
+        return screen ? centredIn(screen->availableGeometry(), outer) : window.pos();
+    });
+}
+
+FramePlacer* placeFrameWhenShown(QWidget& window, QPoint corner) {
+    return new FramePlacer(window, [corner](const QSize&) { return corner; });
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -33,6 +34,12 @@ QPushButton* pictureButton(QWidget* parent, const QRect& geometry, Pictures::Pic
     button->setIconSize(QSize(16, 16));
     button->setToolTip(hint);
     return button;
+}
+
+void addKey(QPushButton* button, const QKeySequence& key) {
+    auto* shortcut = new QShortcut(key, button->window());
+    // A click, so that a disabled button stays disabled for its key too.
+    QObject::connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
 }
 
 void setTextColour(QWidget* widget, const QColor& colour) {

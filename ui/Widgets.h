@@ -12,6 +12,7 @@
 #include <QStyleOption>
 
 class QColor;
+class QKeySequence;
 class QLabel;
 class QPaintEvent;
 class QStyle;
@@ -29,6 +30,9 @@ QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape);
 QPushButton* pictureButton(QWidget* parent, const QRect& geometry, Pictures::Picture picture,
                            const QString& hint);
 void setTextColour(QWidget* widget, const QColor& colour);
+// A key of the button's window that presses the button, while the window is active. An edit
+// with the focus keeps the keys it edits with (Home and End move its cursor).
+void addKey(QPushButton* button, const QKeySequence& key);
 
 // A group box around readings that change many times a second. The label whose text changes
 // leaves a small dirty area that the box beneath repaints; the box's title is laid out and

@@ -96,7 +96,7 @@ QString QtDialogs::saveFileName(const FileDialogOptions& options) {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(options.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (execFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
 }
@@ -106,9 +106,15 @@ QString QtDialogs::openFileName(const FileDialogOptions& options) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(options.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (execFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+int QtDialogs::execFileDialog(QDialog& dialog) {
+    if (placeFileDialog_)
+        placeFileDialog_(dialog);
+    return dialog.exec();
 }
 
 int QtDialogs::exec(QDialog& dialog) {

@@ -22,6 +22,8 @@ private slots:
     void fahrenheitFromTheSettings();
     void showsTheReplyOfThePolledMeter();
     void aReplyOfTwentyCharactersIsStored();
+    void wideValueAndUnitAreShownWhole_data();
+    void wideValueAndUnitAreShownWhole();
     void silentMeterBeepsAndShowsTheCrossedCable();
     void transOffAndOn();
     void transOffAndOnBetweenReadings();
@@ -130,6 +132,65 @@ void TestMainWindow::aReplyOfTwentyCharactersIsStored() {
     QVERIFY(w.sampleStore().read(0));
     QCOMPARE(w.sampleStore().read(0)->ReadingText, QString("1.2345678901234 V"));
     QVERIFY(w.pollingCycle().replyReceived());
+}
+
+namespace {
+
+// The columns of a label that its blue text inks.
+QPair<int, int> inkedColumns(QLabel* label) {
+    const QImage image = label->grab().toImage();
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 160 && c.red() < 100 && c.green() < 100) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+        }
+    return {first, last};
+}
+
+} // namespace
+
+void TestMainWindow::wideValueAndUnitAreShownWhole_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("valuePixels");
+    QTest::addColumn<int>("unitPixels");
+    QTest::newRow("a usual reading keeps its sizes") << "DC 1.234 V" << 47 << 40;
+    QTest::newRow("mega-ohms") << "RES 1.234 MOhm" << 47 << 0;
+    QTest::newRow("fifteen digits") << "DC 1.2345678901234 V" << 0 << 40;
+    QTest::newRow("kilo-ohms overload") << "RES OL kOhm" << 47 << 0;
+}
+
+// A text wider than its centred label lost both ends; it is shown smaller, whole, and a usual
+// reading afterwards is shown at full size again.
+void TestMainWindow::wideValueAndUnitAreShownWhole() {
+    QFETCH(QString, reply);
+    QFETCH(int, valuePixels);
+    QFETCH(int, unitPixels);
+    MainWindowRig rig;
+    TMainWindow& w = rig.start();
+    w.show();
+    w.handOverReply(reply.toLatin1());
+    for (QLabel* label : {w.AktWertLabel, w.Panel2}) {
+        const QPair<int, int> ink = inkedColumns(label);
+        QVERIFY2(ink.first > 0 && ink.second < label->width() - 1,
+                 qPrintable(QStringLiteral("%1 inks columns %2 to %3 of %4")
+                                .arg(label->text())
+                                .arg(ink.first)
+                                .arg(ink.second)
+                                .arg(label->width())));
+    }
+    const auto sizeIs = [](QLabel* label, int pixels) {
+        return pixels ? label->font().pixelSize() == pixels : label->font().pixelSize() < 40;
+    };
+    QVERIFY(sizeIs(w.AktWertLabel, valuePixels));
+    QVERIFY(sizeIs(w.Panel2, unitPixels));
+
+    w.handOverReply("DC 1.234 V");
+    QCOMPARE(w.AktWertLabel->font().pixelSize(), 47);
+    QCOMPARE(w.Panel2->font().pixelSize(), 40);
 }
 
 void TestMainWindow::silentMeterBeepsAndShowsTheCrossedCable() {

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QTime>
+#include <QTimer>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -19,9 +21,53 @@ private slots:
     void fileOfEmptyLinesLeavesNoSample();
     void graphShowsTheFileFromItsFirstSample();
     void otherErrorsEndTheLoadToo();
+    void noteIsPaintedBeforeTheFileIsRead();
 };
 
 namespace {
+
+// A window manager that maps a new window some time after it is shown: the window's first
+// exposes are held back for a while.
+class SlowWindowManager : public QObject {
+public:
+    explicit SlowWindowManager(QWidget& window) : window_(window) {
+        window.winId();
+        window.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Expose || mapped_)
+            return false;
+        if (!mapping_) {
+            mapping_ = true;
+            QTimer::singleShot(20, this, [this] {
+                mapped_ = true;
+                QExposeEvent expose(QRegion(window_.rect()));
+                QCoreApplication::sendEvent(window_.windowHandle(), &expose);
+            });
+        }
+        return true;
+    }
+
+private:
+    QWidget& window_;
+    bool mapping_ = false;
+    bool mapped_ = false;
+};
+
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 struct Rig : FileLoadRig {
     QStringList listCalls;
@@ -153,6 +199,20 @@ void TestFileLoad::otherErrorsEndTheLoadToo() {
     QVERIFY(!rig.window->loadingFile());
     QVERIFY(!rig.note.isVisible());
     QVERIFY(rig.dialogs.asked().isEmpty()); // left to the application's error box
+}
+
+// The first read of a pipe may block for long, and nothing is painted meanwhile.
+void TestFileLoad::noteIsPaintedBeforeTheFileIsRead() {
+    Rig rig;
+    SlowWindowManager manager(rig.note);
+    PaintCounter notePaints(rig.note);
+    int paintsBeforeReading = -1;
+    rig.load->listToFirstManual = [&] { paintsBeforeReading = notePaints.paints; };
+    rig.dialogs.chooseFile(rig.writeFile("12:00:01      DC   1.234 V\r\n"));
+    rig.load->run();
+    QVERIFY(paintsBeforeReading > 0);
+    QVERIFY(!rig.note.isVisible());
+    QCOMPARE(rig.window->sampleTables().lastIndex(), 0);
 }
 
 TORVIK_TEST_MAIN(TestFileLoad)

@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(Measurement)
 
 namespace {
@@ -30,6 +32,27 @@ QPoint along(QPoint tip, double fraction) {
     return (Pivot + (tip - Pivot) * fraction);
 }
 
+// The window as a screen at a display scale shows it, in device pixels.
+QImage renderedAt(QWidget& window, double scale) {
+    QImage image((QSizeF(window.size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    window.render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// How many black device pixels a tick covers across the row at `radius` from the pivot.
+int tickWidthAt(const QImage& image, double scale, int degrees, double radius) {
+    const double angle = degrees * 3.141592653589793 / 180;
+    const int y = int((Pivot.y() - radius * std::sin(angle)) * scale);
+    const int x = int((Pivot.x() - radius * std::cos(angle)) * scale);
+    int width = 0;
+    for (int dx = -4; dx <= 4; ++dx)
+        width += isBlack(image.pixel(x + dx, y)) ? 1 : 0;
+    return width;
+}
+
 } // namespace
 
 class TestAnalogWindow : public QObject {
@@ -40,6 +63,8 @@ private slots:
     void statedReplies_data();
     void statedReplies();
     void needleIsTwoPixelsWideAndCutByTheBand();
+    void ticksCoverWholeDevicePixels_data();
+    void ticksCoverWholeDevicePixels();
     void halfLabelCountsItsBlanks_data();
     void halfLabelCountsItsBlanks();
     void fullScaleLabelIsRightAligned();
@@ -140,6 +165,33 @@ void TestAnalogWindow::needleIsTwoPixelsWideAndCutByTheBand() {
     QVERIFY(isBlack(image.pixel(5, 150)) && isWhite(image.pixel(5, 151)));
     QVERIFY(isBlack(image.pixel(286, 150)) && isWhite(image.pixel(286, 151)));
     QCOMPARE(inkBounds(image, QRect(140, 165, 30, 20), isBlack), QRect(153, 173, 6, 6));
+}
+
+void TestAnalogWindow::ticksCoverWholeDevicePixels_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("width");
+    QTest::newRow("1") << 1.0 << 1;
+    QTest::newRow("1.25") << 1.25 << 1;
+    QTest::newRow("1.5") << 1.5 << 2;
+    QTest::newRow("1.75") << 1.75 << 2;
+    QTest::newRow("2") << 2.0 << 2;
+}
+
+// The near-upright ticks, long and short, cut across at the same radius: each as wide as the
+// pen's whole device pixels, whatever the fraction of its position.
+void TestAnalogWindow::ticksCoverWholeDevicePixels() {
+    QFETCH(double, scale);
+    QFETCH(int, width);
+    Measurement m = reading("DC", "2.000", "V", 0, 4);
+    TAnalogWindow window(m);
+    const QImage image = renderedAt(window, scale);
+    for (int degrees : {81, 84, 87, 90, 93, 96, 99})
+        for (double radius : {127.0, 130.0, 133.0})
+            QVERIFY2(tickWidthAt(image, scale, degrees, radius) == width,
+                     qPrintable(QStringLiteral("%1 degrees at radius %2: %3 device pixels")
+                                    .arg(degrees)
+                                    .arg(radius)
+                                    .arg(tickWidthAt(image, scale, degrees, radius))));
 }
 
 void TestAnalogWindow::halfLabelCountsItsBlanks_data() {

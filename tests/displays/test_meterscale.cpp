@@ -37,6 +37,8 @@ private slots:
     void needleTipAtTheStatedAngles();
     void needleIsTwoPixelsWide();
     void scaleHasFortyOneTicksFiveOfThemLong();
+    void ticksSnapToWholeDevicePixels_data();
+    void ticksSnapToWholeDevicePixels();
     void labelsOfTheRange_data();
     void labelsOfTheRange();
     void labelsArePlacedByTheirWidth();
@@ -113,6 +115,36 @@ void TestMeterScale::scaleHasFortyOneTicksFiveOfThemLong() {
     // The scale is symmetric about the vertical through the pivot.
     for (size_t i = 0; i < ticks.size(); ++i)
         QVERIFY(std::abs(ticks[i].to.x() + ticks[40 - i].to.x() - 310) <= 1);
+}
+
+// The upright major tick, from (155, 50) to (155, 30), at the display scales in use.
+void TestMeterScale::ticksSnapToWholeDevicePixels_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("devicePixels");
+    QTest::addColumn<QPointF>("deviceFrom");
+    QTest::addColumn<QPointF>("deviceTo");
+    QTest::newRow("1: as it was") << 1.0 << 1 << QPointF(155, 50) << QPointF(155, 30);
+    QTest::newRow("1.25: one pixel, on a whole one")
+        << 1.25 << 1 << QPointF(194, 63) << QPointF(194, 38);
+    QTest::newRow("1.5: two pixels, between two")
+        << 1.5 << 2 << QPointF(233, 75) << QPointF(233, 45);
+    QTest::newRow("1.75: two pixels") << 1.75 << 2 << QPointF(271, 88) << QPointF(271, 53);
+    QTest::newRow("2: as it was") << 2.0 << 2 << QPointF(310, 100) << QPointF(310, 60);
+    QTest::newRow("2.5: three pixels, on a centre")
+        << 2.5 << 3 << QPointF(387.5, 125.5) << QPointF(387.5, 75.5);
+    QTest::newRow("0.75: never thinner than one")
+        << 0.75 << 1 << QPointF(116, 38) << QPointF(116, 23);
+}
+
+void TestMeterScale::ticksSnapToWholeDevicePixels() {
+    QFETCH(double, scale);
+    QFETCH(int, devicePixels);
+    QFETCH(QPointF, deviceFrom);
+    QFETCH(QPointF, deviceTo);
+    const DeviceLine line = onDevicePixels(QLine(155, 50, 155, 30), scale);
+    QCOMPARE(line.penWidth * scale, double(devicePixels));
+    QCOMPARE(line.line.p1() * scale, deviceFrom);
+    QCOMPARE(line.line.p2() * scale, deviceTo);
 }
 
 void TestMeterScale::labelsOfTheRange_data() {

@@ -87,6 +87,8 @@ private slots:
     void storeReadFailureShowsOneBox();
     void rangeEditsAndFactorList();
     void buttonsAndPopupCallTheHooks();
+    void keysPageAsTheButtons_data();
+    void keysPageAsTheButtons();
     void replayView();
 
 private:
@@ -521,6 +523,50 @@ void GraphWindowTest::buttonsAndPopupCallTheHooks() {
     bare.window->ResetBtn->click();
     QCOMPARE(bare.tables.lastIndex(), -1);
     QCOMPARE(bare.window->Time_Div_Label->text(), QStringLiteral(" 10.0 s"));
+}
+
+void GraphWindowTest::keysPageAsTheButtons_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("firstShown");
+    QTest::newRow("Home: first value") << int(Qt::Key_Home) << 0;
+    QTest::newRow("End: last value") << int(Qt::Key_End) << 250;
+    QTest::newRow("PgUp: previous page") << int(Qt::Key_PageUp) << 0;
+    QTest::newRow("PgDn: next page") << int(Qt::Key_PageDown) << 200;
+    QTest::newRow("Left: previous sample") << int(Qt::Key_Left) << 99;
+    QTest::newRow("Right: next sample") << int(Qt::Key_Right) << 101;
+}
+
+// 350 samples at 1:1, the view at sample 101; the keys work whatever has the focus, but an edit
+// being typed in keeps the keys that move its cursor.
+void GraphWindowTest::keysPageAsTheButtons() {
+    QFETCH(int, key);
+    QFETCH(int, firstShown);
+    TGraphWindow& w = *rig_->window;
+    rig_->show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 350; ++i)
+        rig_->add(i % 4);
+    for (QWidget* focus : {static_cast<QWidget*>(w.NextLine), static_cast<QWidget*>(w.CursorBox)}) {
+        focus->setFocus();
+        w.AutoHorBtnClick();
+        w.FirstValueClick();
+        w.NextPageClick();
+        QCOMPARE(w.view().firstShown(), 100);
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(w.view().firstShown(), firstShown);
+        QVERIFY(!w.view().autoHor());
+    }
+    QCOMPARE(w.PosLabel->text(), QString::number(firstShown + 1));
+
+    w.HigherRange->setFocus();
+    QTest::keyClicks(w.HigherRange, "40");
+    w.FirstValueClick();
+    w.NextPageClick();
+    QTest::keyClick(w.HigherRange, Qt::Key(key));
+    const bool movesTheCursor = key != Qt::Key_PageUp && key != Qt::Key_PageDown;
+    QCOMPARE(w.view().firstShown(), movesTheCursor ? 100 : firstShown);
+    QCOMPARE(w.HigherRange->text(), QStringLiteral("40"));
 }
 
 void GraphWindowTest::replayView() {

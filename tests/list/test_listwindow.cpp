@@ -97,6 +97,9 @@ private slots:
     void storeReadFailure();
     void navigationButtonsAndLamp_data();
     void navigationButtonsAndLamp();
+    void keysPageAsTheButtons_data();
+    void keysPageAsTheButtons();
+    void anEditKeepsItsKeys();
     void positionEdit();
     void counterFreezesWhileHidden();
     void newSampleInManualModeReadsNothing();
@@ -380,6 +383,63 @@ void TestListWindow::navigationButtonsAndLamp() {
     QCOMPARE(w.view().topIndex(), top);
     QCOMPARE(lampColour(w), Lime);
     compareRows(consecutive(90, 10));
+}
+
+void TestListWindow::keysPageAsTheButtons_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("top");
+    QTest::newRow("Home: first value") << int(Qt::Key_Home) << 0;
+    QTest::newRow("End: last value") << int(Qt::Key_End) << 90;
+    QTest::newRow("PgUp: previous page") << int(Qt::Key_PageUp) << 39;
+    QTest::newRow("PgDn: next page") << int(Qt::Key_PageDown) << 59;
+    QTest::newRow("Up: previous line") << int(Qt::Key_Up) << 48;
+    QTest::newRow("Down: next line") << int(Qt::Key_Down) << 50;
+}
+
+// Whichever control has the focus, a navigation button among them.
+void TestListWindow::keysPageAsTheButtons() {
+    QFETCH(int, key);
+    QFETCH(int, top);
+    TListWindow& w = *window_;
+    addSamples(100);
+    w.resize(445, heightFor(9));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    rendered(w);
+    for (QWidget* focus : {static_cast<QWidget*>(w.NextLine), static_cast<QWidget*>(w.AutoLabel)}) {
+        focus->setFocus();
+        w.ListPos->setText("50");
+        w.PosBtn->click();
+        w.AutoLabel->click();
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(w.view().topIndex(), top);
+        QVERIFY(!w.view().autoFollow());
+        QCOMPARE(lampColour(w), Red);
+    }
+    compareRows(consecutive(top, 10));
+}
+
+// Home and End move the cursor of the edit being typed in; the pages keep to their own keys.
+void TestListWindow::anEditKeepsItsKeys() {
+    TListWindow& w = *window_;
+    addSamples(100);
+    w.resize(445, heightFor(9));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    rendered(w);
+    w.UpdateList(); // AUTO: the newest sample on the last row, the top at 90
+    w.ListPos->setFocus();
+    QTest::keyClicks(w.ListPos, "50");
+    QTest::keyClick(w.ListPos, Qt::Key_Home);
+    QCOMPARE(w.ListPos->cursorPosition(), 0);
+    QTest::keyClick(w.ListPos, Qt::Key_End);
+    QCOMPARE(w.ListPos->cursorPosition(), 2);
+    QVERIFY(w.view().autoFollow());
+    QTest::keyClick(w.ListPos, Qt::Key_PageUp);
+    QCOMPARE(w.view().topIndex(), 80);
+    QVERIFY(!w.view().autoFollow());
 }
 
 void TestListWindow::positionEdit() {
