@@ -78,13 +78,13 @@ void TMainWindow::buildControls() {
     ActValueGroup->setGeometry(4, 55, 308, 113);
     AktWertLabel = label(ActValueGroup, QRect(6, 20, 196, 86));
     AktWertLabel->setFont(ui::arialPixels(47));
-    AktWertLabel->setStyleSheet(QStringLiteral("color: blue"));
+    ui::setTextColour(AktWertLabel, Qt::blue);
     AktWertLabel->setAlignment(Qt::AlignCenter);
     BitmapTrans = label(ActValueGroup, QRect(54, 38, 100, 50));
     BitmapTrans->hide();
     Panel2 = label(ActValueGroup, QRect(204, 24, 98, 80));
     Panel2->setFont(ui::arialPixels(40));
-    Panel2->setStyleSheet(QStringLiteral("color: blue"));
+    ui::setTextColour(Panel2, Qt::blue);
     Panel2->setAlignment(Qt::AlignCenter);
     Image4 = label(Panel2, QRect(24, 20, 49, 40));
     Image3 = label(Panel2, QRect(24, 20, 49, 40));

@@ -42,19 +42,29 @@ int FittedText::quickWidth(const QString& text) {
     return width;
 }
 
+int FittedText::fittedPixels(const QString& text) {
+    for (const Fitted& known : fitted_) {
+        if (known.pixels > 0 && known.text == text)
+            return known.pixels;
+    }
+    QFont font = full_;
+    const int pixels =
+        largestFittingSize(full_.pixelSize(), SmallestPixels, room_, [&font, &text](int size) {
+            font.setPixelSize(size);
+            return QFontMetrics(font).horizontalAdvance(text);
+        });
+    fitted_[nextFitted_] = {text, pixels};
+    nextFitted_ = (nextFitted_ + 1) % fitted_.size();
+    return pixels;
+}
+
 void FittedText::setText(const QString& text) {
     if (label_->text() == text)
         return;
     const int quick = quickWidth(text);
     int pixels = full_.pixelSize();
-    if (quick < 0 || quick + KerningSlack > room_) {
-        QFont font = full_;
-        pixels =
-            largestFittingSize(full_.pixelSize(), SmallestPixels, room_, [&font, &text](int size) {
-                font.setPixelSize(size);
-                return QFontMetrics(font).horizontalAdvance(text);
-            });
-    }
+    if (quick < 0 || quick + KerningSlack > room_)
+        pixels = fittedPixels(text);
     if (pixels != shownPixels_) {
         QFont font = full_;
         font.setPixelSize(pixels);

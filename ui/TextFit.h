@@ -31,12 +31,22 @@ private:
     // not known; a reading is shown many times a second, and most fit at once.
     int quickWidth(const QString& text);
 
+    // The size a text that does not fit at once was shown at. A meter switches between a few
+    // units and ranges, and a search of the sizes costs more than the rest of a reading.
+    int fittedPixels(const QString& text);
+
     QLabel* label_;
     QFont full_;
     QFontMetrics fullMetrics_;
     int room_;
     int shownPixels_;
     std::array<qint16, 256> charWidths_;
+    struct Fitted {
+        QString text;
+        int pixels = 0;
+    };
+    std::array<Fitted, 8> fitted_;
+    std::size_t nextFitted_ = 0;
 };
 
 } // namespace ui
