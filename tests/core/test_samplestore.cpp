@@ -135,7 +135,7 @@ void TestSampleStore::secondStoreCannotEmptyTheFirst() {
         second.create(path_);
         QFAIL("the second store took the file");
     } catch (const InOutError& e) {
-        QCOMPARE(e.message(), QStringLiteral("DATA.TMP is in use by another program"));
+        QCOMPARE(e.message(), path_ + " is in use by another program");
     }
     QVERIFY(!second.isOpen());
     QCOMPARE(fileBytes(path_).size(), 2 * SampleRecord::Size);
@@ -171,10 +171,11 @@ void TestSampleStore::creationFailures_data() {
     QTest::addColumn<QString>("message");
 
     QTest::newRow("missing directory")
-        << QStringLiteral("/nonexistent-torvik-dir/DATA.TMP") << "No such file or directory";
-    QTest::newRow("a directory") << QStringLiteral("/tmp") << "Is a directory";
+        << QStringLiteral("/nonexistent-torvik-dir/DATA.TMP")
+        << "/nonexistent-torvik-dir/DATA.TMP: No such file or directory";
+    QTest::newRow("a directory") << QStringLiteral("/tmp") << "/tmp: Is a directory";
     QTest::newRow("a file system that takes no files")
-        << QStringLiteral("/proc/DATA.TMP") << "No such file or directory";
+        << QStringLiteral("/proc/DATA.TMP") << "/proc/DATA.TMP: No such file or directory";
 }
 
 void TestSampleStore::creationFailures() {

@@ -49,7 +49,6 @@ private:
             : inner_(std::move(inner)), failAt_(failAt), permissions_(permissions) {}
         qint64 size() const override { return inner_->size(); }
         QFileDevice::Permissions permissions() const override { return permissions_; }
-        bool atEnd() const override { return inner_->atEnd(); }
         qint64 read(char* data, qint64 maxCount) override {
             if (maxCount > failAt_ - done_)
                 return -1;

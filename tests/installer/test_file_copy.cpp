@@ -218,18 +218,21 @@ void TestFileCopy::failures() {
 
 void TestFileCopy::shortWriteFails() {
     // A failing read after the first block and a write that stores too little both end the
-    // copy; what was written stays.
+    // copy; the file installed before stays whole, a new one is not made, nothing is left over.
     writeBytes(path("in"), pattern(10000));
+    writeBytes(path("out"), "installed before");
     FaultyFileSystem readFails;
     readFails.failReadAt.insert(path("in"), 5000);
     RecordingProgress progress;
     QCOMPARE(copyFile(readFails, path("in"), path("out"), progress), CopyResult::Failed);
-    QCOMPARE(readBytes(path("out")), pattern(4096));
+    QCOMPARE(readBytes(path("out")), QByteArray("installed before"));
 
     FaultyFileSystem writeShort;
     writeShort.shortWriteAt.insert(path("out2"), 6000);
     QCOMPARE(copyFile(writeShort, path("in"), path("out2"), progress), CopyResult::Failed);
-    QCOMPARE(readBytes(path("out2")), pattern(6000));
+    QVERIFY(!QFileInfo::exists(path("out2")));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"in", "out"}));
 }
 
 void TestFileCopy::leavesAFileThatIsItsOwnSource_data() {

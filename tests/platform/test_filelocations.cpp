@@ -119,7 +119,7 @@ void TestFileLocations::aFolderOfOnesOwnKeepsTheFiles() {
 
 void TestFileLocations::makesMissingFoldersForTheUserAlone() {
     QTemporaryDir dir;
-    makeFolderFor(dir.filePath("state/TORVIK/DATA.TMP"));
+    makeFolderFor(dir.filePath("state/TORVIK/DATA.TMP"), false);
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     for (const char* made : {"state", "state/TORVIK"}) {
@@ -129,7 +129,7 @@ void TestFileLocations::makesMissingFoldersForTheUserAlone() {
     }
     // An existing folder is left as it is.
     const auto before = QFileInfo(dir.path()).permissions();
-    makeFolderFor(dir.filePath("TORVIK.INI"));
+    makeFolderFor(dir.filePath("TORVIK.INI"), false);
     QCOMPARE(QFileInfo(dir.path()).permissions(), before);
 }
 

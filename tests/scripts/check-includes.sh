@@ -31,7 +31,11 @@ put acquisition/Main.h '#include "graph/Graph.h"' '#include "installer/Setup.h"'
 put graph/Graph.h '#pragma once'
 put app/Wiring.h '#include "acquisition/Main.h"' '#include "tools/Sim.h"'
 put installer/Setup.h '#include "installer/Other.h"' '#include "platform/Clock.h"'
-put installer/Other.h '#pragma once'
+put installer/Other.h '#include "platform/File.h"' '#include "platform/FileCalls.h"'
+put installer/Faulty.h '#include "platform/fakes/FaultyFileCalls.h"'
+put platform/File.h '#pragma once'
+put platform/FileCalls.h '#pragma once'
+put platform/fakes/FaultyFileCalls.h '#pragma once'
 put tools/Sim.h '#include "platform/Clock.h"'
 put tests/support/Rig.h '#include "acquisition/Main.h"' '#include "platform/fakes/FakeBox.h"'
 put tests/list/test_list.cpp '#include "list/List.h"' '#include "support/Rig.h"' \
@@ -40,7 +44,7 @@ put tests/app/test_app.cpp '#include "app/Wiring.h"' '#include "tools/Sim.h"' \
     '#include "tests/list/Helper.h"'
 put tests/list/Helper.h '#pragma once'
 put tests/installer/test_setup.cpp '#include "installer/Setup.h"' '#include "support/Rig.h"' \
-    '#include "core/Plain.h"'
+    '#include "core/Plain.h"' '#include "platform/fakes/FaultyFileCalls.h"'
 git init -q . && git add .
 
 expected='acquisition/Main.h:2: includes "installer/Setup.h": only tests/installer includes installer/
@@ -51,6 +55,7 @@ core/Widget.cpp:3: includes "platform/Box.h", which brings in <QtWidgets/QMessag
 graph/Graph.cpp:1: includes "list/List.h": graph includes its peer list/
 graph/Graph.cpp:2: includes "acquisition/Main.h": graph includes acquisition/, a layer above it
 graph/Graph.cpp:3: includes "platform/fakes/FakeBox.h": platform/fakes/ is for the tests only
+installer/Faulty.h:1: includes "platform/fakes/FaultyFileCalls.h": platform/fakes/ is for the tests only
 installer/Setup.h:2: includes "platform/Clock.h": installer/ includes nothing of TORVIK
 tests/app/test_app.cpp:3: includes "tests/list/Helper.h": tests/list/ belongs to its own tests
 tests/installer/test_setup.cpp:3: includes "core/Plain.h": tests/installer includes only installer/ and tests/support
@@ -68,6 +73,6 @@ fi
 
 # The same tree without the faults passes.
 git rm -q --cached acquisition/Main.h app/Wiring.h core/Widget.cpp graph/Graph.cpp \
-    installer/Setup.h tests/app/test_app.cpp tests/installer/test_setup.cpp \
+    installer/Faulty.h installer/Setup.h tests/app/test_app.cpp tests/installer/test_setup.cpp \
     tests/list/test_list.cpp tools/Sim.h ui/Look.h
 "$script" . >/dev/null
