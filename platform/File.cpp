@@ -169,16 +169,15 @@ bool pathStatus(const QString& path, FileStatus& status, bool followLink) {
 
 namespace {
 
-// The name the link leads to when the user's own link is to be followed; the name itself for
-// anything else, a dangling link included.
+// The file the link leads to when the user's own link is to be followed (one that leads to no
+// file yet, to where it points); the name itself for anything else.
 QString resolvedTarget(const QString& target, ReplacementFile::Link link) {
     FileStatus status;
-    if (link == ReplacementFile::Link::Follow && pathStatus(target, status, false) && status.link) {
-        const QString canonical = QFileInfo(target).canonicalFilePath();
-        if (!canonical.isEmpty())
-            return canonical;
-    }
-    return target;
+    if (link != ReplacementFile::Link::Follow || !pathStatus(target, status, false) || !status.link)
+        return target;
+    const QFileInfo info(target);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
 // A name beside the target that nobody has taken: the Exclusive open decides.
