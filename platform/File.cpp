@@ -88,15 +88,20 @@ qint64 File::read(void* data, qint64 count, qint64 offset) const {
 }
 
 QByteArray File::readToEnd() const {
+    // Sized by the file's length, one byte more to see the end in the same call; a file without a
+    // length (a pipe) or one that grows meanwhile is read on in blocks.
+    FileStatus status;
+    const qint64 length = calls().status(fd_, status) == 0 ? status.size : 0;
     QByteArray bytes;
-    constexpr qint64 Block = 64 * 1024;
+    qint64 block = length + 1;
     for (;;) {
         const qsizetype had = bytes.size();
-        bytes.resize(had + Block);
-        const qint64 got = read(bytes.data() + had, Block);
+        bytes.resize(had + block);
+        const qint64 got = read(bytes.data() + had, block);
         bytes.resize(had + got);
-        if (got < Block)
+        if (got < block)
             return bytes;
+        block = 64 * 1024;
     }
 }
 

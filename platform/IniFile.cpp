@@ -36,7 +36,8 @@ public:
         const qsizetype newline = bytes_.indexOf('\n', at_);
         line.next = newline < 0 ? bytes_.size() : newline + 1;
         line.end = newline < 0 ? bytes_.size() : newline;
-        if (line.end > line.start && bytes_[line.end - 1] == '\r')
+        // A carriage return ends a line only before its line feed.
+        if (newline >= 0 && line.end > line.start && bytes_[line.end - 1] == '\r')
             --line.end;
         line.textStart = line.start;
         line.textEnd = line.end;
@@ -118,10 +119,13 @@ QString find(const QByteArray& bytes, const QString& section, const QString& key
             inSection = same(*name, section);
         } else if (inSection) {
             const auto entry = entryOf(bytes, line);
-            if (entry && same(entry->key, key))
-                return QString::fromUtf8(bytes.constData() + entry->valueStart,
-                                         entry->valueEnd - entry->valueStart)
-                    .trimmed();
+            if (entry && same(entry->key, key)) {
+                const QString value = QString::fromUtf8(bytes.constData() + entry->valueStart,
+                                                        entry->valueEnd - entry->valueStart)
+                                          .trimmed();
+                // An empty value is a value: the key is there.
+                return value.isNull() ? QStringLiteral("") : value;
+            }
         }
     }
     return QString();
