@@ -237,8 +237,8 @@ void TestCsvExport::writeFailureNamesTheFileAndLeavesNoHalfFile() {
             message = e.message();
         }
     }
-    QVERIFY2(message.startsWith("Cannot export to " + path + ": "), qPrintable(message));
-    QVERIFY(message.size() > QString("Cannot export to " + path + ": ").size());
+    // The system's own reason, not "Unknown error".
+    QCOMPARE(message, "Cannot export to " + path + ": File too large");
     QVERIFY(log.finished);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"DATA.TMP"});
 }

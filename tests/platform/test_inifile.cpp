@@ -159,6 +159,9 @@ void TestIniFile::writingChangesOnlyTheValue_data() {
     QTest::newRow("after a last line without its line end")
         << QByteArray("[DEFAULT]\r\nComPort=1") << "Celsius"
         << "0" << QByteArray("[DEFAULT]\r\nComPort=1\r\nCelsius=0");
+    QTest::newRow("a carriage return alone ends no line")
+        << QByteArray("[DEFAULT]\nComPort=1\r") << "Celsius"
+        << "0" << QByteArray("[DEFAULT]\nComPort=1\r\nCelsius=0");
     QTest::newRow("a new section in the file's line ends")
         << QByteArray("[Ports]\r\nCOM1=/dev/ttyS0\r\n") << "ComPort"
         << "1" << QByteArray("[Ports]\r\nCOM1=/dev/ttyS0\r\n\r\n[DEFAULT]\r\nComPort=1\r\n");
