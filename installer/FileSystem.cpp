@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 namespace {
@@ -86,10 +85,10 @@ private:
 
 class DiskWriteFile : public WriteFile {
 public:
-    DiskWriteFile(const QString& path, int mode) : file_(std::in_place, path, mode) {}
+    DiskWriteFile(const QString& path, int mode) : file_(path, mode) {}
     qint64 write(const char* data, qint64 count) override {
         try {
-            file_->write(data, count);
+            file_.write(data, count);
             return count;
         } catch (const FileError& e) {
             return e.done() > 0 ? e.done() : -1;
@@ -97,7 +96,7 @@ public:
     }
     bool close() override {
         try {
-            file_->commit();
+            file_.commit();
             return true;
         } catch (const FileError&) {
             return false;
@@ -105,7 +104,7 @@ public:
     }
 
 private:
-    std::optional<ReplacementFile> file_;
+    ReplacementFile file_;
 };
 
 } // namespace

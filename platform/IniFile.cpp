@@ -271,11 +271,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // and in a folder that takes no new file it is written through this handle.
     File existing;
     QByteArray old;
+    int permissions = 0600; // a new file is the user's alone; one rewritten keeps its own
     try {
         existing =
             File::open(path_, FileCalls::ReadWrite | FileCalls::NoFollow | FileCalls::NonBlocking);
-        if (!existing.status().regular)
+        const FileStatus status = existing.status();
+        if (!status.regular)
             throw failed(QStringLiteral("Is not a plain file"));
+        permissions = status.permissions & 0777;
         old = existing.readToEnd();
     } catch (const FileError& e) {
         // A missing file is made; a link in its place is replaced, not followed.
@@ -287,8 +290,6 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const QByteArray content = withValue(old, section, key, value);
 
     try {
-        // A new file is the user's alone; a file rewritten keeps the permissions it had.
-        const int permissions = existing.isOpen() ? existing.status().permissions & 0777 : 0600;
         std::optional<ReplacementFile> replacement;
         try {
             replacement.emplace(path_, permissions);
