@@ -134,23 +134,23 @@ void TMainWindow::openConfiguredPort() {
 void TMainWindow::createSampleStore() {
     for (;;) {
         try {
-            makeFolderFor(sampleStorePath());
+            files_.makeFolderFor(sampleStorePath());
             pipeline_.store().create(sampleStorePath());
             return;
-        } catch (const InOutError&) {
+        } catch (const InOutError& e) {
             // Declining goes on without a store: readings are still shown, counted, kept in
             // the in-memory tables and recorded to a data file; only paging back through old
-            // samples has nothing to read.
-            if (platform_.dialogs.message(QStringLiteral("Can not open Temp File! Try Again?"),
-                                          MessageIcon::Error,
-                                          MessageButtons::OkNo) != MessageResult::Ok)
+            // samples has nothing to read. The second line names the file and the reason.
+            if (platform_.dialogs.message(
+                    QStringLiteral("Can not open Temp File! Try Again?\n") + e.message(),
+                    MessageIcon::Error, MessageButtons::OkNo) != MessageResult::Ok)
                 return;
         }
     }
 }
 
 void TMainWindow::writeSetting(const QString& key, int value) {
-    makeFolderFor(IniPath);
+    files_.makeFolderFor(IniPath);
     IniFile(IniPath).writeInteger(SettingsSection, key, value);
 }
 

@@ -5,10 +5,12 @@
 #include "core/Reply.h"
 #include "core/SampleStore.h"
 #include "platform/Exception.h"
+#include "platform/File.h"
 #include "platform/Progress.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <optional>
 
 #include <vector>
 
@@ -174,15 +176,29 @@ CsvExport::Result CsvExport::write(const QString& path, Progress& progress) cons
         return InOutError(QStringLiteral("Cannot export to %1: %2").arg(path, reason));
     };
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
+    // The user named the file: a link there leads to the file that is replaced. Every write, the
+    // sync and the close are checked before the new file takes the old one's place.
+    std::optional<ReplacementFile> file;
+    try {
+        file.emplace(path, ReplacementFile::TargetsPermissions, ReplacementFile::Link::Follow);
+    } catch (const FileError& e) {
+        throw failed(e.message());
+    }
 
     progress.start(QStringLiteral("Exporting %1 samples to %2 ...").arg(count_).arg(name), count_);
     struct Finish {
         Progress& p;
         ~Finish() { p.finish(); }
     } finish{progress};
+
+    const auto put = [&](QByteArray& bytes) {
+        try {
+            file->write(bytes);
+        } catch (const FileError& e) {
+            throw failed(e.message());
+        }
+        bytes.clear();
+    };
 
     CsvRows rows(runDate_);
     // A byte order mark, so that a spreadsheet opening the file by double-click reads it as UTF-8
@@ -194,14 +210,11 @@ CsvExport::Result CsvExport::write(const QString& path, Progress& progress) cons
         try {
             store_.readBlock(static_cast<qint32>(first), wanted, block);
         } catch (const InOutError& e) {
-            file.cancelWriting();
             throw failed(QStringLiteral("reading %1: %2").arg(SampleStore::FileName, e.message()));
         }
         for (std::size_t i = 0; i < block.size(); ++i)
             rows.append(first + qint64(i), block[i], buffer);
-        if (file.write(buffer) != buffer.size())
-            throw failed(file.errorString());
-        buffer.clear();
+        put(buffer);
         if (qint64(block.size()) < wanted) {
             // The program closed the store while the bar let events through (the session
             // ended): what was read is no whole run.
@@ -209,12 +222,14 @@ CsvExport::Result CsvExport::write(const QString& path, Progress& progress) cons
                 throw failed(QStringLiteral("%1 was closed").arg(SampleStore::FileName));
             break; // the store ends early: what it holds is exported
         }
-        if (!progress.advance(first + wanted)) {
-            file.cancelWriting();
+        if (!progress.advance(first + wanted))
             return Result::Cancelled;
-        }
     }
-    if (file.write(buffer) != buffer.size() || !file.commit())
-        throw failed(file.errorString());
+    put(buffer);
+    try {
+        file->commit();
+    } catch (const FileError& e) {
+        throw failed(e.message());
+    }
     return Result::Written;
 }

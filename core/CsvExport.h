@@ -51,7 +51,8 @@ private:
 QDate runStartDate(QDate today, QTime now, const QString& firstTimeText);
 
 // Writes samples 0 to count - 1 of the store to a CSV file. The file appears under its name only
-// when it is complete: it is written beside it under a temporary name and renamed at the end.
+// when it is complete, every write and the sync checked: it is written beside it under a
+// temporary name and renamed at the end. A link the user named leads to the file replaced.
 class CsvExport {
 public:
     enum class Result { Written, Cancelled };
@@ -61,8 +62,9 @@ public:
     CsvExport(const SampleStore& store, qint64 count, QDate runDate)
         : store_(store), count_(count), runDate_(runDate) {}
 
-    // Raises InOutError naming the file and the reason when the store cannot be read or the file
-    // cannot be written; nothing is left under the name then, nor after Cancel.
+    // Raises InOutError naming the file and the reason ("No space left on device") when the store
+    // cannot be read or the file cannot be written; a file of that name stays as it was then, as
+    // after Cancel, and nothing else is left behind.
     Result write(const QString& path, Progress& progress) const;
 
 private:

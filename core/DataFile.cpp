@@ -2,24 +2,12 @@
 
 #include "platform/Exception.h"
 
-#include <QFile>
+#include "platform/File.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -35,86 +23,24 @@ char* putLineText(char* out, const QString& text) {
     return out;
 }
 
-#ifdef _WIN32
-
-int createFile(const QString& path) {
-    int fd = -1;
-    const errno_t error = _wsopen_s(&fd, reinterpret_cast<const wchar_t*>(path.utf16()),
-                                    _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                                    _SH_DENYWR, _S_IREAD | _S_IWRITE);
-    if (error != 0)
-        raiseOsError(error);
-    return fd;
-}
-
-int writeSome(int fd, const char* data, int count) {
-    return _write(fd, data, count);
-}
-
-bool syncFile(int fd) {
-    return _commit(fd) == 0;
-}
-
-void truncateTo(int fd, qint64 size) {
-    _chsize_s(fd, size);
-    _lseeki64(fd, size, SEEK_SET);
-}
-
-int closeFile(int fd) {
-    return _close(fd);
-}
-
-#else
-
+// The user named the file in the file dialog: a link there is the user's choice and is followed.
 // Locked as the sample store is, and emptied only once the lock is held: a name that is the
-// store's own file, or a file another program records to, must not be wiped (the share mode does
-// the same on Windows).
-int createFile(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        raiseOsError(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        ::close(fd);
-        throw InOutError(QStringLiteral("%1 is in use").arg(QFileInfo(path).fileName()));
+// store's own file, or a file another program records to, must not be wiped. Every line goes to
+// the end, also after a line that got only partly written was cut off again.
+File createFile(const QString& path) {
+    File file = File::open(path, FileCalls::WriteOnly | FileCalls::Create | FileCalls::Append);
+    try {
+        file.lock();
+    } catch (const FileError& e) {
+        // A file system without locks still records.
+        if (e.code() == EWOULDBLOCK)
+            throw InOutError(QStringLiteral("%1 is in use").arg(QFileInfo(path).fileName()));
     }
     // Devices such as /dev/full cannot be truncated and need not be.
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        raiseOsError(error);
-    }
-    return fd;
+    if (file.status().regular)
+        file.truncate(0);
+    return file;
 }
-
-int writeSome(int fd, const char* data, int count) {
-    for (;;) {
-        const ssize_t done = ::write(fd, data, count);
-        if (done >= 0 || errno != EINTR)
-            return int(done);
-    }
-}
-
-bool syncFile(int fd) {
-#ifdef __linux__
-    return ::fdatasync(fd) == 0;
-#else
-    return ::fsync(fd) == 0;
-#endif
-}
-
-void truncateTo(int fd, qint64 size) {
-    // Devices such as /dev/full refuse both; there is nothing to take back there.
-    if (::ftruncate(fd, size) == 0)
-        ::lseek(fd, size, SEEK_SET);
-}
-
-int closeFile(int fd) {
-    return ::close(fd);
-}
-
-#endif
 
 } // namespace
 
@@ -167,7 +93,7 @@ DataFile::~DataFile() {
 
 void DataFile::create(const QString& path) {
     flushAndClose();
-    fd_ = createFile(path);
+    file_ = createFile(path);
     path_ = path;
     size_ = 0;
 }
@@ -192,16 +118,12 @@ void DataFile::writeLine(const char* line, qsizetype size) {
     if (!isOpen())
         return;
     raisePendingError();
-    qsizetype done = 0;
-    while (done < size) {
-        const int step = writeSome(fd_, line + done, int(size - done));
-        if (step <= 0) {
-            const int error = step < 0 ? errno : ENOSPC;
-            if (done > 0)
-                truncateTo(fd_, size_);
-            raiseOsError(error);
-        }
-        done += step;
+    try {
+        file_.write(line, size);
+    } catch (const FileError& e) {
+        if (e.done() > 0)
+            takeBack();
+        throw;
     }
     size_ += size;
     unsynced_ = true;
@@ -216,8 +138,7 @@ void DataFile::sync() {
     syncTimer_.stop();
     if (!unsynced_)
         return;
-    if (!syncFile(fd_))
-        raiseOsError(errno);
+    file_.sync(true);
     unsynced_ = false;
 }
 
@@ -225,20 +146,34 @@ void DataFile::flushAndClose() {
     if (!isOpen())
         return;
     syncTimer_.stop();
-    int error = 0;
-    if (unsynced_ && !syncFile(fd_))
-        error = errno;
-    if (closeFile(fd_) != 0 && error == 0)
-        error = errno;
-    fd_ = -1;
+    QString error = pendingError_;
+    try {
+        if (unsynced_)
+            file_.sync(true);
+    } catch (const FileError& e) {
+        if (error.isEmpty())
+            error = e.message();
+    }
+    try {
+        file_.close();
+    } catch (const FileError& e) {
+        if (error.isEmpty())
+            error = e.message();
+    }
     path_.clear();
     unsynced_ = false;
-    const QString pending = pendingError_;
     pendingError_.clear();
-    if (!pending.isEmpty())
-        throw InOutError(pending);
-    if (error != 0)
-        raiseOsError(error);
+    if (!error.isEmpty())
+        throw InOutError(error);
+}
+
+void DataFile::takeBack() {
+    try {
+        if (file_.status().regular)
+            file_.truncate(size_);
+    } catch (const FileError&) {
+        // Devices such as /dev/full refuse it; there is nothing to take back there.
+    }
 }
 
 void DataFile::syncFromTimer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Measurement.h"
+#include "platform/File.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,11 +27,12 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    // Creates the file empty (an existing one is overwritten). An open file is flushed and closed
-    // first. Raises InOutError with the system's message when the file cannot be created, and
-    // leaves a file untouched that the sample store or another program holds locked.
+    // Creates the file empty (an existing one is overwritten); a link the user named leads to the
+    // file that is written. An open file is flushed and closed first. Raises InOutError with the
+    // system's message when the file cannot be created, and leaves a file untouched that the sample
+    // store or another program holds locked.
     void create(const QString& path);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
     const QString& path() const { return path_; }
 
     // Appends the reading's line. Raises InOutError when the write fails (a full disk) or when an
@@ -51,8 +53,10 @@ public:
 private:
     void syncFromTimer();
     void raisePendingError();
+    // Cuts off what a failed write left of its line.
+    void takeBack();
 
-    int fd_ = -1;
+    File file_;
     QString path_;
     qint64 size_ = 0;
     bool unsynced_ = false;

@@ -2,132 +2,47 @@
 
 #include "platform/Exception.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 [[noreturn]] void raiseInUse(const QString& path) {
-    throw InOutError(
-        QStringLiteral("%1 is in use by another program").arg(QFileInfo(path).fileName()));
+    throw InOutError(QStringLiteral("%1 is in use by another program").arg(path));
 }
 
-#ifdef _WIN32
-
-// The share mode denies writing to every other opener, which locks the file as soon as it is open.
-int openLocked(const QString& path) {
-    int fd = -1;
-    const errno_t error =
-        _wsopen_s(&fd, reinterpret_cast<const wchar_t*>(path.utf16()),
-                  _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYWR, _S_IREAD | _S_IWRITE);
-    if (error == EACCES)
-        raiseInUse(path);
-    if (error != 0)
-        raiseOsError(error);
-    return fd;
+[[noreturn]] void raiseFor(const QString& path, const QString& reason) {
+    throw InOutError(QStringLiteral("%1: %2").arg(path, reason));
 }
 
-bool truncateTo(int fd, qint64 size) {
-    return _chsize_s(fd, size) == 0;
-}
-
-qint64 transfer(int fd, void* buffer, int count, qint64 offset, bool writing) {
-    if (_lseeki64(fd, offset, SEEK_SET) < 0)
-        return -1;
-    return writing ? _write(fd, buffer, count) : _read(fd, buffer, count);
-}
-
-qint64 fileSize(int fd) {
-    return _filelengthi64(fd);
-}
-
-void removeAndClose(int fd, const QString& path) {
-    // An open file cannot be deleted here; the gap between the two is harmless since a new
-    // program would empty the file anyway.
-    _close(fd);
-    _wunlink(reinterpret_cast<const wchar_t*>(path.utf16()));
-}
-
-#else
-
-int openLocked(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        raiseOsError(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK)
+// Opened without following a link and without waiting on a named pipe, so that nothing planted
+// under the name in a folder that others can write is written through; created for the user
+// alone. The lock is taken before the file is emptied: a second program must not wipe the first
+// one's samples.
+File openLocked(const QString& path) {
+    try {
+        File file = File::open(path,
+                               FileCalls::ReadWrite | FileCalls::Create | FileCalls::NoFollow |
+                                   FileCalls::NonBlocking,
+                               0600);
+        const FileStatus opened = file.status();
+        if (!opened.regular)
+            raiseFor(path, QStringLiteral("Is not a plain file"));
+        if (opened.links > 1)
+            raiseFor(path, QStringLiteral("Has another name (a hard link), so it is not written"));
+        file.lock();
+        // The program that held the lock may have deleted the file between our open and our
+        // lock; the lock would then guard a file that nobody else can see.
+        FileStatus named;
+        if (!pathStatus(path, named, false) || named.link || opened.device != named.device ||
+            opened.inode != named.inode)
             raiseInUse(path);
-        raiseOsError(error);
+        return file;
+    } catch (const FileError& e) {
+        if (e.code() == EWOULDBLOCK)
+            raiseInUse(path);
+        raiseFor(path, e.message());
     }
-    // The program that held the lock may have deleted the file between our open and our lock;
-    // the lock would then guard a file that nobody else can see.
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 ||
-        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-        ::close(fd);
-        raiseInUse(path);
-    }
-    return fd;
-}
-
-bool truncateTo(int fd, qint64 size) {
-    return ::ftruncate(fd, size) == 0;
-}
-
-qint64 transfer(int fd, void* buffer, int count, qint64 offset, bool writing) {
-    for (;;) {
-        const ssize_t done =
-            writing ? ::pwrite(fd, buffer, count, offset) : ::pread(fd, buffer, count, offset);
-        if (done >= 0 || errno != EINTR)
-            return done;
-    }
-}
-
-qint64 fileSize(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
-}
-
-void removeAndClose(int fd, const QString& path) {
-    // Deleted while still locked, so no program that starts now can take over the old file.
-    ::unlink(QFile::encodeName(path).constData());
-    ::close(fd);
-}
-
-#endif
-
-// Reads or writes the whole count, continuing after a short transfer. Returns the bytes moved
-// before the end of the file (reading) or the first failure (-1 with errno set, writing).
-qint64 transferAll(int fd, std::uint8_t* buffer, int count, qint64 offset, bool writing) {
-    int done = 0;
-    while (done < count) {
-        const qint64 step = transfer(fd, buffer + done, count - done, offset + done, writing);
-        if (step < 0)
-            return -1;
-        if (step == 0)
-            break;
-        done += int(step);
-    }
-    return done;
 }
 
 constexpr std::size_t BlockBytes = 64 * 1024;
@@ -144,17 +59,13 @@ SampleStore::~SampleStore() {
 
 void SampleStore::create(const QString& path) {
     close();
-    const int fd = openLocked(path);
-    if (!truncateTo(fd, 0)) {
-        const int error = errno;
-#ifdef _WIN32
-        _close(fd);
-#else
-        ::close(fd);
-#endif
-        raiseOsError(error);
+    File file = openLocked(path);
+    try {
+        file.truncate(0);
+    } catch (const FileError& e) {
+        raiseFor(path, e.message());
     }
-    fd_ = fd;
+    file_ = std::move(file);
     path_ = path;
     size_ = 0;
 }
@@ -168,25 +79,24 @@ void SampleStore::write(qint32 index, const SampleRecord::Bytes& record) {
         throw InOutError(QStringLiteral("%1 is not open").arg(FileName));
     if (index < 0)
         throw InOutError(QStringLiteral("Record %1 is outside %2").arg(index).arg(FileName));
-    SampleRecord::Bytes bytes = record;
     const qint64 offset = offsetOf(index);
     if (blockWrites_) {
         if (!pending_.empty() && offset != pendingOffset_ + qint64(pending_.size()))
             writePending();
         if (pending_.empty())
             pendingOffset_ = offset;
-        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        pending_.insert(pending_.end(), record.begin(), record.end());
         if (pending_.size() >= BlockBytes)
             writePending();
         return;
     }
     writePending();
-    const qint64 written = transferAll(fd_, bytes.data(), SampleRecord::Size, offset, true);
-    if (written != SampleRecord::Size) {
-        const int error = written < 0 ? errno : ENOSPC;
+    try {
+        file_.write(record.data(), SampleRecord::Size, offset);
+    } catch (const FileError&) {
         if (offset >= size_)
-            truncateTo(fd_, size_); // best effort: take back the part that did get written
-        raiseOsError(error);
+            takeBack(size_);
+        throw;
     }
     size_ = qMax(size_, offset + SampleRecord::Size);
 }
@@ -201,25 +111,30 @@ void SampleStore::writePending() const {
     if (pending_.empty())
         return;
     const qint64 offset = pendingOffset_;
-    const int count = int(pending_.size());
-    int done = 0;
-    int error = 0;
-    while (done < count) {
-        const qint64 step =
-            transfer(fd_, pending_.data() + done, count - done, offset + done, true);
-        if (step <= 0) {
-            error = step < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += int(step);
+    const qint64 count = qint64(pending_.size());
+    qint64 done = count;
+    QString error;
+    try {
+        file_.write(pending_.data(), count, offset);
+    } catch (const FileError& e) {
+        done = e.done();
+        error = e.message();
     }
     pending_.clear();
     const qint64 kept = offset + done / SampleRecord::Size * SampleRecord::Size;
     if (done < count && offset + done > size_ && kept >= size_)
-        truncateTo(fd_, kept); // best effort: a record that got only partly written is taken back
+        takeBack(kept); // a record that got only partly written
     size_ = qMax(size_, kept);
-    if (error != 0)
-        raiseOsError(error);
+    if (!error.isEmpty())
+        throw InOutError(error);
+}
+
+void SampleStore::takeBack(qint64 size) const {
+    try {
+        file_.truncate(size);
+    } catch (const FileError&) {
+        // Best effort: the size this store keeps bounds what it reads as records anyway.
+    }
 }
 
 std::optional<SampleRecord> SampleStore::read(qint32 index) const {
@@ -228,9 +143,7 @@ std::optional<SampleRecord> SampleStore::read(qint32 index) const {
     if (!pending_.empty())
         writePending();
     SampleRecord::Bytes bytes{};
-    const qint64 got = transferAll(fd_, bytes.data(), SampleRecord::Size, offsetOf(index), false);
-    if (got < 0)
-        raiseOsError(errno);
+    const qint64 got = file_.read(bytes.data(), SampleRecord::Size, offsetOf(index));
     if (got == 0)
         return std::nullopt;
     if (got < SampleRecord::Size)
@@ -243,9 +156,7 @@ void SampleStore::readBlock(qint32 first, qint32 count, std::vector<SampleRecord
     if (!isOpen() || first < 0 || count <= 0)
         return;
     std::vector<std::uint8_t> bytes(std::size_t(count) * SampleRecord::Size);
-    const qint64 got = transferAll(fd_, bytes.data(), int(bytes.size()), offsetOf(first), false);
-    if (got < 0)
-        raiseOsError(errno);
+    const qint64 got = file_.read(bytes.data(), qint64(bytes.size()), offsetOf(first));
     const qint64 whole = got / SampleRecord::Size;
     if (got % SampleRecord::Size != 0)
         throw InOutError(QStringLiteral("Record %1 of %2 is incomplete")
@@ -264,19 +175,16 @@ qint64 SampleStore::recordCount() const {
         return 0;
     if (!pending_.empty())
         writePending();
-    const qint64 size = fileSize(fd_);
-    if (size < 0)
-        raiseOsError(errno);
-    return size / SampleRecord::Size;
+    return file_.status().size / SampleRecord::Size;
 }
 
 void SampleStore::close() {
     if (!isOpen())
         return;
-    removeAndClose(fd_, path_);
+    // Deleted while still locked, so no program that starts now can take over the old file.
+    file_.removeAndClose();
     pending_.clear();
     blockWrites_ = false;
-    fd_ = -1;
     path_.clear();
     size_ = 0;
 }

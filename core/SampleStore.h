@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SampleRecord.h"
+#include "platform/File.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -25,11 +26,14 @@ public:
     SampleStore(const SampleStore&) = delete;
     SampleStore& operator=(const SampleStore&) = delete;
 
-    // Opens the file without truncating it, takes the lock, and only then empties it. Raises
-    // InOutError when the file cannot be opened, is locked by another program, or cannot be
-    // emptied; the store is closed then. A store that is open is closed first.
+    // Opens the file without truncating it, takes the lock, and only then empties it. The file
+    // is the user's alone; a symbolic link, a hard link or anything but a plain file in its place
+    // is refused, never written through: the folder may be one that others can write. Raises
+    // InOutError naming the path and the reason when the file cannot be opened, is locked by
+    // another program, or cannot be emptied; the store is closed then. A store that is open is
+    // closed first.
     void create(const QString& path);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
     const QString& path() const { return path_; }
 
     // One write at the record's position. Raises InOutError on failure (a full disk): the records
@@ -62,7 +66,10 @@ public:
     void writePending() const;
 
 private:
-    int fd_ = -1;
+    // Takes back what a failed write added beyond `size`, as far as the system lets it.
+    void takeBack(qint64 size) const;
+
+    mutable File file_; // written by readers too: the collected records go first
     QString path_;
     // Collected records belong to the contents, so a reader writes them out first.
     mutable qint64 size_ = 0; // bytes in the file; this store is its only writer

@@ -1,26 +1,26 @@
 #include "installer/DesktopMenu.h"
 
 #include "installer/DesktopEntry.h"
+#include "platform/File.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
 const QString Vendor = QStringLiteral("torvik-");
 
-// Written to a temporary file and renamed, so a failed write never leaves half an entry.
+// Written to a new file and renamed over the old one, so a failed write never leaves half an
+// entry and a link in the entry's place is replaced, not written through.
 bool writeFile(const QString& path, const QString& text) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        replaceFile(path, text.toUtf8(), 0644);
+        return true;
+    } catch (const FileError&) {
         return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    }
 }
 
 } // namespace

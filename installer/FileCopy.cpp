@@ -23,14 +23,15 @@ CopyResult copyFile(SetupFileSystem& files, const QString& source, const QString
         destination, input->permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!output)
         return CopyResult::Failed;
-    progress.setMaximum(input->size());
+    const qint64 size = input->size();
+    progress.setMaximum(size);
 
+    // To the end of what the source gives, whatever size it showed: a named pipe shows none.
     std::array<char, CopyBlockSize> buffer;
-    while (!input->atEnd()) {
+    for (;;) {
         const qint64 count = input->read(buffer.data(), CopyBlockSize);
         if (count < 0)
             return CopyResult::Failed;
-        // A file that reports no end but has nothing more to give is done.
         if (count == 0)
             break;
         copied += count;
@@ -38,8 +39,10 @@ CopyResult copyFile(SetupFileSystem& files, const QString& source, const QString
         if (output->write(buffer.data(), count) != count)
             return CopyResult::Failed;
     }
+    // A source that ended before the size it showed was cut short while it was read.
+    if (copied < size)
+        return CopyResult::Failed;
 
     const bool inputClosed = input->close();
-    const bool outputClosed = output->close();
-    return inputClosed && outputClosed ? CopyResult::Copied : CopyResult::Failed;
+    return inputClosed && output->close() ? CopyResult::Copied : CopyResult::Failed;
 }

@@ -17,8 +17,9 @@ enum class CopyResult { Copied, Skipped, Failed };
 inline constexpr qint64 CopyBlockSize = 4096;
 
 // Copies source to destination in blocks of CopyBlockSize, reporting each block before it is
-// written. A destination that is the source itself is left alone (Skipped), since creating it
-// would truncate the file before it is read. Any failure, a short write included, is Failed;
-// what was written until then stays.
+// written, to the end of the source whatever size it showed. A destination that is the source
+// itself is left alone (Skipped). Any failure, a short write or a source that ends before its
+// size included, is Failed; the destination is then as it was before, and it takes the copy's
+// place only once the whole copy is on the disk.
 CopyResult copyFile(SetupFileSystem& files, const QString& source, const QString& destination,
                     CopyProgress& progress);

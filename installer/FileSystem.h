@@ -5,18 +5,20 @@
 
 #include <memory>
 
-// A file opened for reading. read() returns the count read, -1 on an error.
+// A file opened for reading. read() returns the count read, 0 at the end, -1 on an error.
 class ReadFile {
 public:
     virtual ~ReadFile() = default;
+    // As the file reports it when opened: 0 for a named pipe, whatever it will give.
     virtual qint64 size() const = 0;
     virtual QFileDevice::Permissions permissions() const = 0;
-    virtual bool atEnd() const = 0;
     virtual qint64 read(char* data, qint64 maxCount) = 0;
     virtual bool close() = 0;
 };
 
-// A file created (or truncated) for writing. write() returns the count stored, -1 on an error.
+// A file being written in place of another. write() returns the count stored, -1 on an error.
+// close() puts it in place and tells whether everything got to the disk; a file that is not
+// closed so leaves the one it was to replace as it was.
 class WriteFile {
 public:
     virtual ~WriteFile() = default;
@@ -33,13 +35,17 @@ public:
     virtual bool createDirectory(const QString& path, QString* error) = 0;
     // Null when the file cannot be opened.
     virtual std::unique_ptr<ReadFile> openRead(const QString& path) = 0;
-    // The file ends up with the given permissions, so a copied program stays executable.
+    // The file ends up with the given permissions, so a copied program stays executable. Null
+    // when it cannot be made.
     virtual std::unique_ptr<WriteFile> createWrite(const QString& path,
                                                    QFileDevice::Permissions permissions) = 0;
     // True when both names reach the same file on disk (links and bind mounts included).
     virtual bool isSameFile(const QString& a, const QString& b) const = 0;
 };
 
+// The disk through the file layer. A file is written under a new name in its folder and renamed
+// over the old one only when whole and synced: a link planted in a folder that others can write
+// is replaced, never written through, and a failed copy leaves the file installed before.
 class DiskFileSystem : public SetupFileSystem {
 public:
     bool directoryExists(const QString& path) const override;

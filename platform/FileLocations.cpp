@@ -1,7 +1,20 @@
 #include "platform/FileLocations.h"
 
+#include "platform/Exception.h"
+#include "platform/File.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
 
 namespace {
 
@@ -25,6 +38,23 @@ bool sameFolder(const QString& a, const QString& b) {
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
+// The home the user database gives for the user; empty when it has none.
+QString homeOf(uint uid) {
+#ifdef _WIN32
+    (void)uid;
+    return {};
+#else
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
+#endif
+}
+
 } // namespace
 
 FileLocations FileLocations::inFolder(const QString& dir) {
@@ -32,14 +62,28 @@ FileLocations FileLocations::inFolder(const QString& dir) {
 }
 
 FileLocations FileLocations::forProgram(const QString& programDir) {
-    const UserFolders user{QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
-                           qEnvironmentVariable("XDG_STATE_HOME")};
+    const UserFolders environment{QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                  qEnvironmentVariable("XDG_STATE_HOME")};
+    const uint uid = FileCalls::current().userId();
+    FileStatus home;
+    std::optional<uint> homeOwner;
+    if (pathStatus(environment.home, home, true))
+        homeOwner = home.owner;
+    const UserFolders user = userFoldersFor(environment, uid, homeOwner, homeOf(uid));
 #ifdef TORVIK_INSTALL_BINDIR
     const QString installedDir = QStringLiteral(TORVIK_INSTALL_BINDIR);
 #else
     const QString installedDir;
 #endif
     return chooseFileLocations(programDir, user, installedDir, folderIsWritable);
+}
+
+UserFolders userFoldersFor(const UserFolders& environment, uint uid, std::optional<uint> homeOwner,
+                           const QString& homeOfUid) {
+    // Without an entry in the user database there is no other home to go to.
+    if (!homeOwner || *homeOwner == uid || homeOfUid.isEmpty())
+        return environment;
+    return {homeOfUid, QString(), QString()};
 }
 
 FileLocations chooseFileLocations(const QString& programDir, const UserFolders& user,
@@ -50,7 +94,7 @@ FileLocations chooseFileLocations(const QString& programDir, const UserFolders& 
     const QString config = baseFolder(user.configHome, user.home, QStringLiteral(".config"));
     const QString state = baseFolder(user.stateHome, user.home, QStringLiteral(".local/state"));
     return {QDir(config).filePath(Folder + QLatin1Char('/') + IniName),
-            QDir(programDir).filePath(IniName), QDir(state).filePath(Folder)};
+            QDir(programDir).filePath(IniName), QDir(state).filePath(Folder), true};
 }
 
 bool folderIsWritable(const QString& dir) {
@@ -58,18 +102,43 @@ bool folderIsWritable(const QString& dir) {
     return info.isDir() && info.isWritable();
 }
 
-void makeFolderFor(const QString& filePath) {
-    QString missing = QFileInfo(filePath).absolutePath();
+void FileLocations::makeFolderFor(const QString& filePath) const {
+    ::makeFolderFor(filePath, perUser);
+}
+
+void makeFolderFor(const QString& filePath, bool privateFolder) {
+    const QString folder = QFileInfo(filePath).absolutePath();
     QStringList toMake;
-    while (!QFileInfo::exists(missing)) {
+    FileStatus status;
+    for (QString missing = folder; !pathStatus(missing, status, true);) {
         toMake.prepend(missing);
         const QString parent = QFileInfo(missing).path();
         if (parent == missing)
             break;
         missing = parent;
     }
-    for (const QString& folder : toMake) {
-        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            return;
+    FileCalls& calls = FileCalls::current();
+    for (const QString& made : toMake) {
+        if (calls.makeFolder(QFile::encodeName(made), 0700) != 0 && errno != EEXIST) {
+            throw InOutError(QStringLiteral("Cannot make the folder %1 for %2: %3")
+                                 .arg(made, filePath, FileError(errno).message()));
+        }
     }
+    if (!privateFolder)
+        return;
+    // As ssh does with its own folder: settings and samples are not kept where another user
+    // could put a file or a link of theirs.
+    if (!pathStatus(folder, status, true))
+        throw InOutError(QStringLiteral("Cannot keep %1 in the folder %2: %3")
+                             .arg(filePath, folder, FileError(errno).message()));
+    if (status.owner != calls.userId())
+        throw InOutError(QStringLiteral("Cannot keep %1 in the folder %2: it belongs to another "
+                                        "user (user id %3)")
+                             .arg(filePath, folder)
+                             .arg(status.owner));
+    if (status.permissions & 022)
+        throw InOutError(QStringLiteral("Cannot keep %1 in the folder %2: other users may write "
+                                        "to it (permissions %3)")
+                             .arg(filePath, folder)
+                             .arg(status.permissions & 07777, 4, 8, QLatin1Char('0')));
 }

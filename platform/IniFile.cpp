@@ -1,111 +1,245 @@
 #include "platform/IniFile.h"
 
 #include "platform/Exception.h"
-
-#include <QFile>
-#include <QSaveFile>
-#include <QTextStream>
+#include "platform/File.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
-bool isSectionLine(const QString& trimmed) {
-    return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-QString sectionName(const QString& trimmed) {
-    return trimmed.mid(1, trimmed.size() - 2).trimmed();
-}
+// One line of the file as bytes: [start, end) is its text, [end, next) its line end ("\n",
+// "\r\n", or nothing at the end of the file).
+struct Line {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+    // The text without the blanks around it.
+    qsizetype textStart = 0;
+    qsizetype textEnd = 0;
+};
 
-// The key of a "key=value" line, or an empty string for any other line.
-QString keyOf(const QString& line) {
-    const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
-        return {};
-    const int eq = trimmed.indexOf(QLatin1Char('='));
-    return eq <= 0 ? QString() : trimmed.left(eq).trimmed();
-}
+// The lines of the file, one at a time.
+class Lines {
+public:
+    explicit Lines(const QByteArray& bytes) : bytes_(bytes) {}
+
+    bool next(Line& line) {
+        if (at_ >= bytes_.size())
+            return false;
+        line.start = at_;
+        const qsizetype newline = bytes_.indexOf('\n', at_);
+        line.next = newline < 0 ? bytes_.size() : newline + 1;
+        line.end = newline < 0 ? bytes_.size() : newline;
+        // A carriage return ends a line only before its line feed.
+        if (newline >= 0 && line.end > line.start && bytes_[line.end - 1] == '\r')
+            --line.end;
+        line.textStart = line.start;
+        line.textEnd = line.end;
+        while (line.textStart < line.textEnd && isBlank(bytes_[line.textStart]))
+            ++line.textStart;
+        while (line.textEnd > line.textStart && isBlank(bytes_[line.textEnd - 1]))
+            --line.textEnd;
+        at_ = line.next;
+        return true;
+    }
+
+private:
+    const QByteArray& bytes_;
+    qsizetype at_ = 0;
+};
 
 bool same(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QStringList readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        lines << in.readLine();
-    return lines;
+// A "[name]" line's name, if it is one.
+std::optional<QString> sectionOf(const QByteArray& bytes, const Line& line) {
+    const qsizetype size = line.textEnd - line.textStart;
+    if (size < 2 || bytes[line.textStart] != '[' || bytes[line.textEnd - 1] != ']')
+        return std::nullopt;
+    return QString::fromUtf8(bytes.constData() + line.textStart + 1, size - 2).trimmed();
 }
 
-// The value of the key in the file; a null string when the file has no such key.
-QString find(const QString& path, const QString& section, const QString& key) {
+// Where a "key=value" line's key and value lie; comments and lines without a key have none.
+struct Entry {
+    QString key;
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+};
+
+std::optional<Entry> entryOf(const QByteArray& bytes, const Line& line) {
+    if (line.textStart == line.textEnd)
+        return std::nullopt;
+    const char first = bytes[line.textStart];
+    if (first == ';' || first == '#')
+        return std::nullopt;
+    const qsizetype eq = bytes.indexOf('=', line.textStart);
+    if (eq < 0 || eq >= line.textEnd || eq == line.textStart)
+        return std::nullopt;
+    Entry entry;
+    entry.key =
+        QString::fromUtf8(bytes.constData() + line.textStart, eq - line.textStart).trimmed();
+    if (entry.key.isEmpty())
+        return std::nullopt;
+    entry.valueStart = eq + 1;
+    while (entry.valueStart < line.textEnd && isBlank(bytes[entry.valueStart]))
+        ++entry.valueStart;
+    entry.valueEnd = std::max(line.textEnd, entry.valueStart);
+    return entry;
+}
+
+// The file's bytes; nothing for a file that is missing, unreadable or no plain file. The user's
+// own file is read without following a link, as it is written.
+QByteArray readBytes(const QString& path, bool followLink) {
+    try {
+        const int noFollow = followLink ? 0 : FileCalls::NoFollow;
+        const File file = File::open(path, FileCalls::ReadOnly | FileCalls::NonBlocking | noFollow);
+        if (!file.status().regular)
+            return {};
+        return file.readToEnd();
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+// The value of the key in the file; a null string when the file has no such key. Sections of
+// the same name count as one.
+QString find(const QByteArray& bytes, const QString& section, const QString& key) {
+    Lines lines(bytes);
+    Line line;
     bool inSection = false;
-    for (const QString& line : readLines(path)) {
-        const QString trimmed = line.trimmed();
-        if (isSectionLine(trimmed)) {
-            inSection = same(sectionName(trimmed), section);
-        } else if (inSection && same(keyOf(line), key)) {
-            const QString value = trimmed.mid(trimmed.indexOf(QLatin1Char('=')) + 1).trimmed();
-            return value.isNull() ? QStringLiteral("") : value;
+    while (lines.next(line)) {
+        if (const auto name = sectionOf(bytes, line)) {
+            inSection = same(*name, section);
+        } else if (inSection) {
+            const auto entry = entryOf(bytes, line);
+            if (entry && same(entry->key, key)) {
+                const QString value = QString::fromUtf8(bytes.constData() + entry->valueStart,
+                                                        entry->valueEnd - entry->valueStart)
+                                          .trimmed();
+                // An empty value is a value: the key is there.
+                return value.isNull() ? QStringLiteral("") : value;
+            }
         }
     }
     return QString();
 }
 
-// Unbuffered, so that a short write (a full disk) shows here and not after the file is in place;
-// the write is repeated until it is done or fails with the reason.
-bool writeAll(QFileDevice& file, const char* data, qint64 count) {
-    while (count > 0) {
-        const qint64 written = file.write(data, count);
-        if (written <= 0)
-            return false;
-        data += written;
-        count -= written;
-    }
-    return true;
+QByteArray lineEndOf(const QByteArray& bytes, const Line& line) {
+    return bytes.mid(line.end, line.next - line.end);
 }
 
-// Rewrites an existing file through its own handle, for a folder that cannot take a temporary
-// file beside it (a program installed read-only with a writable settings file). The part beyond
-// the old end is written first, so a full disk leaves the old settings whole; the rest only
-// overwrites bytes the file already has. Should that fail, the old bytes are put back. Returns
-// the error, empty on success.
-QString writeInPlace(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    const QByteArray old = file.readAll();
-    const qint64 oldSize = old.size();
-    const qint64 newSize = content.size();
-    if (file.error() != QFileDevice::NoError || file.size() != oldSize)
-        return file.errorString();
+// The line end the file uses: that of its first line, "\n" for a file with none.
+QByteArray fileLineEnd(const QByteArray& bytes) {
+    const qsizetype newline = bytes.indexOf('\n');
+    return newline > 0 && bytes[newline - 1] == '\r' ? QByteArrayLiteral("\r\n")
+                                                     : QByteArrayLiteral("\n");
+}
 
-    const auto writeAt = [&file](qint64 at, const char* data, qint64 count) {
-        return file.seek(at) && writeAll(file, data, count);
-    };
-    if (newSize > oldSize && !writeAt(oldSize, content.constData() + oldSize, newSize - oldSize)) {
-        const QString error = file.errorString();
-        file.resize(oldSize);
-        return error;
+// Puts `value` under the key: the key's line, found as find() finds it, keeps everything but its
+// value (the key as it was spelt, the blanks, the line end); a missing key gets a line after the
+// last one of the first section of that name, a missing section is added at the end. Every
+// other byte stays.
+QByteArray withValue(const QByteArray& bytes, const QString& section, const QString& key,
+                     const QString& value) {
+    QByteArray text = value.toUtf8();
+    // A line end in a value would begin a line of its own.
+    text.replace('\r', ' ').replace('\n', ' ');
+
+    Lines lines(bytes);
+    Line line;
+    bool inSection = false;
+    bool foundSection = false;
+    bool inFirstSection = false;
+    Line last; // the first such section's last line that is not blank
+    while (lines.next(line)) {
+        if (const auto name = sectionOf(bytes, line)) {
+            inSection = same(*name, section);
+            inFirstSection = inSection && !foundSection;
+            if (inFirstSection) {
+                foundSection = true;
+                last = line;
+            }
+        } else if (inSection) {
+            if (const auto entry = entryOf(bytes, line); entry && same(entry->key, key)) {
+                QByteArray result = bytes;
+                return result.replace(entry->valueStart, entry->valueEnd - entry->valueStart, text);
+            }
+            if (inFirstSection && line.textStart < line.textEnd)
+                last = line;
+        }
     }
-    QString error;
-    if (!writeAt(0, content.constData(), std::min(oldSize, newSize)) || !file.resize(newSize))
-        error = file.errorString();
-    else if (::fsync(file.handle()) != 0)
-        error = qt_error_string(errno);
-    if (!error.isEmpty()) {
-        if (writeAt(0, old.constData(), oldSize))
-            file.resize(oldSize);
-        ::fsync(file.handle());
+
+    const QByteArray entry = key.toUtf8() + '=' + text;
+    QByteArray result = bytes;
+    if (foundSection) {
+        if (last.next > last.end)
+            return result.insert(last.next, entry + lineEndOf(bytes, last));
+        // The section's last line ends the file without a line end: the new line goes after one.
+        return result.insert(last.next, fileLineEnd(bytes) + entry);
     }
-    return error;
+    const QByteArray lineEnd = fileLineEnd(bytes);
+    if (!result.isEmpty()) {
+        if (!result.endsWith('\n'))
+            result += lineEnd;
+        // A blank line before the new section, unless the file ends in one.
+        Lines all(result);
+        Line final;
+        while (all.next(final)) {
+        }
+        if (final.textStart < final.textEnd)
+            result += lineEnd;
+    }
+    return result + '[' + section.toUtf8() + ']' + lineEnd + entry + lineEnd;
+}
+
+// Writes the new contents into the file itself, for a folder that takes no temporary file (a
+// program installed read-only with a writable settings file). Only the bytes from the first
+// change on are written, the part beyond the old end first, so a full disk leaves the old
+// settings whole; should the rest fail, the old bytes are put back.
+void writeInPlace(File& file, const QByteArray& old, const QByteArray& content) {
+    const qsizetype oldSize = old.size();
+    const qsizetype newSize = content.size();
+    const qsizetype common = std::min(oldSize, newSize);
+    qsizetype from = 0;
+    while (from < common && old[from] == content[from])
+        ++from;
+
+    if (newSize > oldSize) {
+        try {
+            file.write(content.constData() + oldSize, newSize - oldSize, oldSize);
+        } catch (const FileError&) {
+            try {
+                file.truncate(oldSize);
+            } catch (const FileError&) {
+            }
+            throw;
+        }
+    }
+    try {
+        file.write(content.constData() + from, common - from, from);
+        if (newSize < oldSize)
+            file.truncate(newSize);
+        file.sync();
+    } catch (const FileError&) {
+        try {
+            file.write(old.constData() + from, oldSize - from, from);
+            file.truncate(oldSize);
+            file.sync();
+        } catch (const FileError&) {
+        }
+        throw;
+    }
+}
+
+bool folderTakesNoNewFile(int code) {
+    return code == EACCES || code == EPERM || code == EROFS;
 }
 
 } // namespace
@@ -115,9 +249,9 @@ IniFile::IniFile(QString path, QString defaultsPath)
 
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& fallback) const {
-    QString value = find(path_, section, key);
+    QString value = find(readBytes(path_, false), section, key);
     if (value.isNull() && !defaultsPath_.isEmpty())
-        value = find(defaultsPath_, section, key);
+        value = find(readBytes(defaultsPath_, true), section, key);
     return value.isNull() ? fallback : value;
 }
 
@@ -128,62 +262,50 @@ int IniFile::readInteger(const QString& section, const QString& key, int fallbac
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines(path_);
-    const QString entry = key + QLatin1Char('=') + value;
+    const auto failed = [this](const QString& reason) {
+        return InOutError(
+            QStringLiteral("Cannot write the settings file %1: %2").arg(path_, reason));
+    };
 
-    int sectionStart = -1;
-    int insertAt = -1; // after the last non-blank line of the section
-    bool written = false;
-    for (int i = 0; i < lines.size() && !written; ++i) {
-        const QString trimmed = lines[i].trimmed();
-        if (isSectionLine(trimmed)) {
-            if (sectionStart >= 0)
-                break;
-            if (same(sectionName(trimmed), section)) {
-                sectionStart = i;
-                insertAt = i + 1;
-            }
-        } else if (sectionStart >= 0) {
-            if (same(keyOf(lines[i]), key)) {
-                lines[i] = entry;
-                written = true;
-            } else if (!trimmed.isEmpty()) {
-                insertAt = i + 1;
-            }
-        }
+    // The file as it is, opened for writing too: a file the user may not write is left alone,
+    // and in a folder that takes no new file it is written through this handle.
+    File existing;
+    QByteArray old;
+    int permissions = 0600; // a new file is the user's alone; one rewritten keeps its own
+    try {
+        existing =
+            File::open(path_, FileCalls::ReadWrite | FileCalls::NoFollow | FileCalls::NonBlocking);
+        const FileStatus status = existing.status();
+        if (!status.regular)
+            throw failed(QStringLiteral("Is not a plain file"));
+        permissions = status.permissions & 0777;
+        old = existing.readToEnd();
+    } catch (const FileError& e) {
+        // A missing file is made; a link in its place is replaced, not followed.
+        FileStatus status;
+        const bool link = pathStatus(path_, status, false) && status.link;
+        if (e.code() != ENOENT && !link)
+            throw failed(e.message());
     }
-    if (!written) {
-        if (sectionStart < 0) {
-            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-                lines << QString();
-            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-        } else {
-            lines.insert(insertAt, entry);
-        }
-    }
+    const QByteArray content = withValue(old, section, key, value);
 
-    QByteArray content;
-    {
-        QTextStream out(&content);
-        for (const QString& line : lines)
-            out << line << '\n';
-    }
-
-    // Written to a temporary file and renamed, so a full disk never leaves half a settings file.
-    QSaveFile file(path_);
-    QString error;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (writeAll(file, content.constData(), content.size()) && file.commit())
+    try {
+        std::optional<ReplacementFile> replacement;
+        try {
+            replacement.emplace(path_, permissions);
+        } catch (const FileError& e) {
+            if (!existing.isOpen() || !folderTakesNoNewFile(e.code()))
+                throw;
+            writeInPlace(existing, old, content);
+            existing.close();
             return;
-        error = file.errorString();
-    } else if (QFile::exists(path_)) {
-        error = writeInPlace(path_, content);
-        if (error.isEmpty())
-            return;
-    } else {
-        error = file.errorString();
+        }
+        existing = File();
+        replacement->write(content);
+        replacement->commit();
+    } catch (const FileError& e) {
+        throw failed(e.message());
     }
-    throw InOutError(QStringLiteral("Cannot write the settings file %1: %2").arg(path_, error));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

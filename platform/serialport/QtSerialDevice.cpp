@@ -1,5 +1,6 @@
 #include "platform/serialport/QtSerialDevice.h"
 
+#include "platform/FileLocations.h"
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
@@ -458,6 +459,9 @@ QList<SerialPortEntry> QtSerialDevice::presentPorts() const {
 }
 
 void QtSerialDevice::assignDevice(int comNumber, const QString& device) {
+    // Settings of the user's own (a file of defaults beside the program) live in a folder that
+    // may not be there yet; the mapping is often the first setting written.
+    makeFolderFor(iniPath_, !defaultsIniPath_.isEmpty());
     IniFile(iniPath_).writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(comNumber),
                                   device);
 }

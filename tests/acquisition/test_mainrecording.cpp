@@ -87,7 +87,9 @@ void TestMainRecording::secondProgramInTheSameFolderGetsTheRetryQuestion() {
     Platform platform{dialogs, first.clock, first.beeper, first.help, serial};
     {
         TMainWindow second(platform, first.dir.path());
-        QCOMPARE(dialogs.askedTexts(), QStringList(2, "Can not open Temp File! Try Again?"));
+        QCOMPARE(dialogs.askedTexts(), QStringList(2, "Can not open Temp File! Try Again?\n" +
+                                                          first.dir.filePath("DATA.TMP") +
+                                                          " is in use by another program"));
         QCOMPARE(dialogs.asked().first().buttons, MessageButtons::OkNo);
         QVERIFY(!second.sampleStore().isOpen());
     }

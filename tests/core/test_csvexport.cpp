@@ -4,6 +4,7 @@
 #include "core/Real48.h"
 #include "core/SampleStore.h"
 #include "fakes/FakeProgress.h"
+#include "fakes/FaultyFileCalls.h"
 #include "platform/Exception.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 namespace {
 
@@ -57,6 +60,9 @@ private slots:
     void writesEveryStoredSampleInBlocks();
     void cancelLeavesNothingUnderTheName();
     void writeFailureNamesTheFileAndLeavesNoHalfFile();
+    void smallExportOnAFullDiskKeepsTheOldFile_data();
+    void smallExportOnAFullDiskKeepsTheOldFile();
+    void linkTheUserNamedIsFollowed();
     void missingFolderIsReported();
     void storeClosedMeanwhileIsAFailure();
 };
@@ -272,10 +278,69 @@ void TestCsvExport::writeFailureNamesTheFileAndLeavesNoHalfFile() {
             message = e.message();
         }
     }
-    QVERIFY2(message.startsWith("Cannot export to " + path + ": "), qPrintable(message));
-    QVERIFY(message.size() > QString("Cannot export to " + path + ": ").size());
+    // The system's own reason, not "Unknown error".
+    QCOMPARE(message, "Cannot export to " + path + ": File too large");
     QVERIFY(log.finished);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"DATA.TMP"});
+}
+
+void TestCsvExport::smallExportOnAFullDiskKeepsTheOldFile_data() {
+    QTest::addColumn<FileCalls::Call>("call");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the write") << FileCalls::Call::Write << ENOSPC << "No space left on device";
+    QTest::newRow("the sync") << FileCalls::Call::Sync << ENOSPC << "No space left on device";
+    QTest::newRow("the close") << FileCalls::Call::Close << EDQUOT << "Disk quota exceeded";
+    QTest::newRow("the rename") << FileCalls::Call::Rename << EIO << "Input/output error";
+}
+
+// A few hundred samples fit any write buffer: the full disk shows only at the end, and still the
+// old export stays and the reason is the system's.
+void TestCsvExport::smallExportOnAFullDiskKeepsTheOldFile() {
+    QFETCH(FileCalls::Call, call);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    SampleStore store;
+    store.create(dir.filePath("DATA.TMP"));
+    for (int i = 0; i < 300; ++i)
+        store.write(i, record("12:00:00", "1.234 V", "DC", 1.234));
+    const QString path = dir.filePath("run.csv");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier export\r\n");
+    old.close();
+
+    FaultyFileCalls calls;
+    calls.fail(call, 1, error, 1, "run.csv");
+    ProgressLog log;
+    FakeProgress progress(log);
+    try {
+        CsvExport(store, 300, RunDate).write(path, progress);
+        QFAIL("written");
+    } catch (const InOutError& e) {
+        QCOMPARE(e.message(), "Cannot export to " + path + ": " + reason);
+    }
+    QCOMPARE(calls.uses(call, "run.csv"), 1);
+    QCOMPARE(fileBytes(path), QByteArray("earlier export\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"DATA.TMP", "run.csv"}));
+}
+
+void TestCsvExport::linkTheUserNamedIsFollowed() {
+    QTemporaryDir dir;
+    SampleStore store;
+    store.create(dir.filePath("DATA.TMP"));
+    store.write(0, record("12:00:00", "1.234 V", "DC", 1.234));
+    QVERIFY(QDir(dir.path()).mkdir("exports"));
+    const QString real = dir.filePath("exports/run.csv");
+    QVERIFY(QFile::link(real, dir.filePath("run.csv")));
+    ProgressLog log;
+    FakeProgress progress(log);
+    QCOMPARE(CsvExport(store, 1, RunDate).write(dir.filePath("run.csv"), progress),
+             CsvExport::Result::Written);
+    QVERIFY(QFileInfo(dir.filePath("run.csv")).isSymLink());
+    QVERIFY(fileBytes(real).endsWith("1,2026-03-14T12:00:00,1.234,V,1.234 V,DC\r\n"));
 }
 
 void TestCsvExport::missingFolderIsReported() {

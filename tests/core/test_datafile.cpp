@@ -2,6 +2,7 @@
 
 #include "core/SampleStore.h"
 
+#include "fakes/FaultyFileCalls.h"
 #include "platform/Exception.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
@@ -43,6 +44,9 @@ private slots:
     void sampleStoreCannotBeNamed();
     void fullDiskRaisesTheSystemMessage();
     void partlyWrittenLineIsTakenBack();
+    void failedSyncOrCloseIsReported_data();
+    void failedSyncOrCloseIsReported();
+    void aLinkTheUserNamedIsFollowed();
     void closedFileIsNotWritten();
 
 private:
@@ -227,6 +231,48 @@ void TestDataFile::partlyWrittenLineIsTakenBack() {
     file.writeLine(reading("12:00:03", "DC", "4", "V"));
     file.flushAndClose();
     QCOMPARE(fileBytes(path), before + formatDataFileLine("12:00:03", "DC", "4", "V"));
+}
+
+void TestDataFile::failedSyncOrCloseIsReported_data() {
+    QTest::addColumn<FileCalls::Call>("call");
+    QTest::addColumn<bool>("byTheTimer");
+    QTest::newRow("the sync at the end") << FileCalls::Call::Sync << false;
+    QTest::newRow("the close") << FileCalls::Call::Close << false;
+    QTest::newRow("a sync of the timer, told at the end") << FileCalls::Call::Sync << true;
+}
+
+// The lines may be lost: the end of a recording says so, and the file is closed all the same.
+void TestDataFile::failedSyncOrCloseIsReported() {
+    QFETCH(FileCalls::Call, call);
+    QFETCH(bool, byTheTimer);
+    FaultyFileCalls calls;
+    calls.fail(call, 1, EIO, 1, "run.dat");
+    DataFile file(std::chrono::milliseconds(0));
+    file.create(dir_->filePath("run.dat"));
+    file.writeLine(reading("12:00:00", "DC", "1", "V"));
+    if (byTheTimer)
+        QTRY_COMPARE(calls.uses(FileCalls::Call::Sync, "run.dat"), 1);
+    try {
+        file.flushAndClose();
+        QFAIL("no error");
+    } catch (const InOutError& e) {
+        QCOMPARE(e.message(), QString("Input/output error"));
+    }
+    QVERIFY(!file.isOpen());
+    QCOMPARE(calls.uses(FileCalls::Call::Close, "run.dat"), 1);
+    file.flushAndClose(); // nothing left to tell
+}
+
+void TestDataFile::aLinkTheUserNamedIsFollowed() {
+    const QString real = dir_->filePath("real.dat");
+    const QString link = dir_->filePath("chosen.dat");
+    QVERIFY(QFile::link(real, link));
+    DataFile file;
+    file.create(link);
+    file.writeLine(reading("12:00:00", "DC", "1", "V"));
+    file.flushAndClose();
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(fileBytes(real), formatDataFileLine("12:00:00", "DC", "1", "V"));
 }
 
 void TestDataFile::closedFileIsNotWritten() {

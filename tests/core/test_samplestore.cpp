@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 SampleRecord sample(int n) {
@@ -48,6 +51,9 @@ private slots:
     void closingDeletesTheFile();
     void creationFailures_data();
     void creationFailures();
+    void nothingPlantedInItsPlaceIsWritten_data();
+    void nothingPlantedInItsPlaceIsWritten();
+    void isTheUsersAlone();
     void fullDiskKeepsWhatWasStored();
     void incompleteRecordIsAReadError();
     void storeThatIsNotOpen();
@@ -135,7 +141,7 @@ void TestSampleStore::secondStoreCannotEmptyTheFirst() {
         second.create(path_);
         QFAIL("the second store took the file");
     } catch (const InOutError& e) {
-        QCOMPARE(e.message(), QStringLiteral("DATA.TMP is in use by another program"));
+        QCOMPARE(e.message(), path_ + " is in use by another program");
     }
     QVERIFY(!second.isOpen());
     QCOMPARE(fileBytes(path_).size(), 2 * SampleRecord::Size);
@@ -171,10 +177,11 @@ void TestSampleStore::creationFailures_data() {
     QTest::addColumn<QString>("message");
 
     QTest::newRow("missing directory")
-        << QStringLiteral("/nonexistent-torvik-dir/DATA.TMP") << "No such file or directory";
-    QTest::newRow("a directory") << QStringLiteral("/tmp") << "Is a directory";
+        << QStringLiteral("/nonexistent-torvik-dir/DATA.TMP")
+        << "/nonexistent-torvik-dir/DATA.TMP: No such file or directory";
+    QTest::newRow("a directory") << QStringLiteral("/tmp") << "/tmp: Is a directory";
     QTest::newRow("a file system that takes no files")
-        << QStringLiteral("/proc/DATA.TMP") << "No such file or directory";
+        << QStringLiteral("/proc/DATA.TMP") << "/proc/DATA.TMP: No such file or directory";
 }
 
 void TestSampleStore::creationFailures() {
@@ -188,6 +195,57 @@ void TestSampleStore::creationFailures() {
         QCOMPARE(e.message(), message);
     }
     QVERIFY(!store.isOpen());
+}
+
+void TestSampleStore::nothingPlantedInItsPlaceIsWritten_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a symbolic link to another file") << "symlink"
+                                                     << "Is a symbolic link, which is not followed";
+    QTest::newRow("a hard link to another file")
+        << "hardlink"
+        << "Has another name (a hard link), so it is not written";
+    QTest::newRow("a named pipe") << "fifo"
+                                  << "Is not a plain file";
+}
+
+// Another user of a folder that others can write to has put something under the store's name:
+// the store refuses it, and the file it leads to stays whole.
+void TestSampleStore::nothingPlantedInItsPlaceIsWritten() {
+    QFETCH(QString, planted);
+    QFETCH(QString, reason);
+    const QString victim = dir_->filePath("victim");
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    const QByteArray name = QFile::encodeName(path_);
+    if (planted == "symlink")
+        QVERIFY(QFile::link(victim, path_));
+    else if (planted == "hardlink")
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), name.constData()), 0);
+    else
+        QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+
+    SampleStore store;
+    try {
+        store.create(path_);
+        QFAIL("created");
+    } catch (const InOutError& e) {
+        QCOMPARE(e.message(), path_ + ": " + reason);
+    }
+    QVERIFY(!store.isOpen());
+    QCOMPARE(fileBytes(victim), QByteArray("precious"));
+}
+
+void TestSampleStore::isTheUsersAlone() {
+    const mode_t umask = ::umask(022);
+    SampleStore store;
+    store.create(path_);
+    ::umask(umask);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path_).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
 }
 
 void TestSampleStore::fullDiskKeepsWhatWasStored() {

@@ -21,6 +21,7 @@ private slots:
     void unreadableFile();
     void unwritableFileIsReported();
     void readOnlyFolderStillTakesTheSetting();
+    void configFolderOpenToOthersIsRefused();
 };
 
 namespace {
@@ -169,6 +170,25 @@ void TestSettingsFaults::readOnlyFolderStillTakesTheSetting() {
     openToEveryone(rig.dir.path(), AllRights);
     QCOMPARE(refused, QString());
     QCOMPARE(rig.ini(), QByteArray("[DEFAULT]\nComPort=1\nCelsius=0\n"));
+}
+
+// A per-user folder that someone else could have prepared takes no settings of the user's.
+void TestSettingsFaults::configFolderOpenToOthersIsRefused() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    QTemporaryDir home;
+    const QString folder = home.filePath(".config/TORVIK");
+    QVERIFY(QDir().mkpath(folder));
+    openToEveryone(folder, AllRights);
+    TMainWindow& w = rig.start(
+        chooseFileLocations(rig.dir.path(), UserFolders{home.path(), QString(), QString()},
+                            QString(), [](const QString&) { return false; }));
+    const QString refused = chooseFahrenheit(rig);
+    QCOMPARE(refused, "Cannot keep " + folder + "/TORVIK.INI in the folder " + folder +
+                          ": other users may write to it (permissions 0777)");
+    QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                 QDir::NoDotAndDotDot));
+    QCOMPARE(rig.ini(), QByteArray("[DEFAULT]\nComPort=1\n"));
+    w.close();
 }
 
 TORVIK_TEST_MAIN(TestSettingsFaults)

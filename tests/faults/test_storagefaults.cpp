@@ -1,9 +1,14 @@
+#include "fakes/FaultyFileCalls.h"
 #include "support/FileSizeLimit.h"
 #include "support/MainWindowRig.h"
 
 #include "support/TestMain.h"
 
+#include <QAction>
 #include <QLabel>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 // A disk that runs full while recording, for the sample store and for the data file: one message
 // per outage once the reading's processing is over, the readings go on being shown and counted
@@ -14,6 +19,10 @@ class TestStorageFaults : public QObject {
 private slots:
     void fullDisk_data();
     void fullDisk();
+    void endTellsOfALostEnd_data();
+    void endTellsOfALostEnd();
+    void storeThatCannotBeHadIsNamed_data();
+    void storeThatCannotBeHadIsNamed();
 };
 
 namespace {
@@ -89,6 +98,88 @@ void TestStorageFaults::fullDisk() {
         QCOMPARE(w.sampleStore().read(4)->ReadingText, QString("6.000 V"));
         QCOMPARE(w.sampleStore().read(5)->ReadingText, QString("5.000 V"));
     }
+}
+
+void TestStorageFaults::endTellsOfALostEnd_data() {
+    QTest::addColumn<FileCalls::Call>("call");
+    QTest::newRow("the sync fails") << FileCalls::Call::Sync;
+    QTest::newRow("the close fails") << FileCalls::Call::Close;
+}
+
+// The system says the last lines may not have reached the disk: End must not pass over it.
+void TestStorageFaults::endTellsOfALostEnd() {
+    QFETCH(FileCalls::Call, call);
+    FaultyFileCalls calls;
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.startRecording();
+    rig.reading("DC 1.000 V");
+    rig.dialogs.clear();
+    calls.fail(call, 1, EIO, 1, "run.dat");
+    w.End_MClick();
+    QCOMPARE(calls.uses(call, "run.dat"), 1);
+    QCOMPARE(rig.dialogs.asked().size(), 1);
+    QCOMPARE(rig.dialogs.asked().first().icon, MessageIcon::Error);
+    QVERIFY2(rig.dialogs.asked().first().text.contains("Input/output error"),
+             qPrintable(rig.dialogs.asked().first().text));
+    QVERIFY(!w.recording());
+    QVERIFY(!w.End_M->isEnabled());
+    QCOMPARE(w.FilePanel->text(), QString());
+}
+
+void TestStorageFaults::storeThatCannotBeHadIsNamed_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason"); // after the question's own line; $STORE, $HOME
+    QTest::newRow("a link planted as DATA.TMP beside the program")
+        << "link"
+        << "$STORE: Is a symbolic link, which is not followed";
+    QTest::newRow("a state folder open to everyone")
+        << "open folder"
+        << "Cannot keep $STORE in the folder $HOME/.local/state/TORVIK: other users may write to "
+           "it (permissions 0777)";
+    QTest::newRow("a home in which no folder can be made")
+        << "home is a file"
+        << "Cannot make the folder $HOME/.local for $STORE: Not a directory";
+}
+
+// The question names the file and the reason; nothing is written where it should not be.
+void TestStorageFaults::storeThatCannotBeHadIsNamed() {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    QTemporaryDir base;
+    const QString home = base.filePath("home");
+    FileLocations files = FileLocations::inFolder(rig.dir.path());
+    const QString victim = rig.dir.filePath("victim");
+    if (fault == "link") {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        QVERIFY(QFile::link(victim, rig.dir.filePath("DATA.TMP")));
+    } else {
+        files = chooseFileLocations(rig.dir.path(), UserFolders{home, QString(), QString()},
+                                    QString(), [](const QString&) { return false; });
+        if (fault == "home is a file") {
+            QFile file(home);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(home + "/.local/state/TORVIK"));
+            QCOMPARE(::chmod(QFile::encodeName(home + "/.local/state/TORVIK").constData(), 0777),
+                     0);
+        }
+    }
+    const QString store = QDir(files.sampleStoreDir).filePath("DATA.TMP");
+    reason.replace("$STORE", store).replace("$HOME", home);
+    rig.dialogs.answerNext(MessageResult::No);
+    TMainWindow& w = rig.start(files);
+    QCOMPARE(rig.dialogs.askedTexts(),
+             QStringList{"Can not open Temp File! Try Again?\n" + reason});
+    QVERIFY(!w.sampleStore().isOpen());
+    if (fault == "link")
+        QCOMPARE(fileContents(victim), QByteArray("precious"));
+    else
+        QVERIFY(!QFileInfo::exists(store));
 }
 
 TORVIK_TEST_MAIN(TestStorageFaults)

@@ -10,7 +10,8 @@
 #include <memory>
 
 // The real disk, with failures the disk will not produce on demand: a read error part way
-// through a file and a write that stores less than it was given.
+// through a file, a source that ends before its size and a write that stores less than it was
+// given.
 class FaultyFileSystem : public DiskFileSystem {
 public:
     // The read that would go past offset fails.
@@ -19,18 +20,21 @@ public:
     QHash<QString, qint64> shortWriteAt;
     // The permissions a source reports, as a user other than root sees them.
     QHash<QString, QFileDevice::Permissions> permissionsOf;
+    // The size a source reports, as of a file that shrinks while it is read.
+    QHash<QString, qint64> sizeOf;
     // Called before every block written, with the file's name and the block's size.
     std::function<void(const QString&, qint64)> beforeWrite;
 
     std::unique_ptr<ReadFile> openRead(const QString& path) override {
         auto inner = DiskFileSystem::openRead(path);
-        if (!inner || !(failReadAt.contains(path) || permissionsOf.contains(path)))
+        if (!inner ||
+            !(failReadAt.contains(path) || permissionsOf.contains(path) || sizeOf.contains(path)))
             return inner;
         const QFileDevice::Permissions permissions =
             permissionsOf.value(path, inner->permissions());
         return std::make_unique<FailingRead>(
             std::move(inner), failReadAt.value(path, std::numeric_limits<qint64>::max()),
-            permissions);
+            permissions, sizeOf.value(path, inner->size()));
     }
 
     std::unique_ptr<WriteFile> createWrite(const QString& path,
@@ -45,11 +49,10 @@ private:
     class FailingRead : public ReadFile {
     public:
         FailingRead(std::unique_ptr<ReadFile> inner, qint64 failAt,
-                    QFileDevice::Permissions permissions)
-            : inner_(std::move(inner)), failAt_(failAt), permissions_(permissions) {}
-        qint64 size() const override { return inner_->size(); }
+                    QFileDevice::Permissions permissions, qint64 size)
+            : inner_(std::move(inner)), failAt_(failAt), permissions_(permissions), size_(size) {}
+        qint64 size() const override { return size_; }
         QFileDevice::Permissions permissions() const override { return permissions_; }
-        bool atEnd() const override { return inner_->atEnd(); }
         qint64 read(char* data, qint64 maxCount) override {
             if (maxCount > failAt_ - done_)
                 return -1;
@@ -63,6 +66,7 @@ private:
         std::unique_ptr<ReadFile> inner_;
         qint64 failAt_;
         QFileDevice::Permissions permissions_;
+        qint64 size_;
         qint64 done_ = 0;
     };
 

@@ -64,6 +64,7 @@ private slots:
     void registersGroupAndItem();
     void defaultsUnderHome();
     void reinstallReplacesTheItem();
+    void plantedLinksAreReplacedNotFollowed();
     void failures_data();
     void failures();
 
@@ -177,6 +178,29 @@ void TestDesktopMenu::reinstallReplacesTheItem() {
     const auto item = readEntry(data() + "/applications/torvik-TORVIK_V2.02.desktop");
     QCOMPARE(execArguments(item.value("Exec")), QStringList{"/new/TORVIK"});
     QCOMPARE(QDir(data() + "/applications").entryList(QDir::Files).size(), 1);
+}
+
+// A link in the place of a menu file leads nowhere the installer writes: it is replaced.
+void TestDesktopMenu::plantedLinksAreReplacedNotFollowed() {
+    XdgMenu menu = XdgMenu::fromEnvironment();
+    const QString victim = dir_->filePath("victim");
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    const QStringList planted{menu.directoryFile("TORVIK"), menu.menuFile("TORVIK"),
+                              menu.entryFile("TORVIK V2.02")};
+    for (const QString& path : planted) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QFile::link(victim, path));
+    }
+    QVERIFY(menu.createGroup("TORVIK"));
+    QVERIFY(menu.addItem("/opt/TORVIK/TORVIK", "TORVIK V2.02", "/opt/TORVIK/TORVIK.png"));
+    QCOMPARE(QFileInfo(victim).size(), 8);
+    for (const QString& path : planted) {
+        QVERIFY2(!QFileInfo(path).isSymLink(), qPrintable(path));
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    }
 }
 
 void TestDesktopMenu::failures_data() {

@@ -1,11 +1,16 @@
 #include "installer/FileCopy.h"
 #include "installer/Gauge.h"
 
+#include "fakes/FaultyFileCalls.h"
 #include "support/TestMain.h"
 #include "tests/installer/FaultyFileSystem.h"
 
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +53,12 @@ QByteArray readBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                    : -1;
+}
+
 } // namespace
 
 class TestFileCopy : public QObject {
@@ -67,6 +78,11 @@ private slots:
     void failures_data();
     void failures();
     void shortWriteFails();
+    void namedPipeIsCopiedToItsEnd();
+    void sourceEndingBeforeItsSizeFails();
+    void lostWriteKeepsTheInstalledFile_data();
+    void lostWriteKeepsTheInstalledFile();
+    void plantedLinkIsReplacedNotFollowed();
     void leavesAFileThatIsItsOwnSource_data();
     void leavesAFileThatIsItsOwnSource();
 
@@ -218,18 +234,102 @@ void TestFileCopy::failures() {
 
 void TestFileCopy::shortWriteFails() {
     // A failing read after the first block and a write that stores too little both end the
-    // copy; what was written stays.
+    // copy; the file installed before stays whole, a new one is not made, nothing is left over.
     writeBytes(path("in"), pattern(10000));
+    writeBytes(path("out"), "installed before");
     FaultyFileSystem readFails;
     readFails.failReadAt.insert(path("in"), 5000);
     RecordingProgress progress;
     QCOMPARE(copyFile(readFails, path("in"), path("out"), progress), CopyResult::Failed);
-    QCOMPARE(readBytes(path("out")), pattern(4096));
+    QCOMPARE(readBytes(path("out")), QByteArray("installed before"));
 
     FaultyFileSystem writeShort;
     writeShort.shortWriteAt.insert(path("out2"), 6000);
     QCOMPARE(copyFile(writeShort, path("in"), path("out2"), progress), CopyResult::Failed);
-    QCOMPARE(readBytes(path("out2")), pattern(6000));
+    QVERIFY(!QFileInfo::exists(path("out2")));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"in", "out"}));
+}
+
+// A source whose size shows as 0 while it has more to give: copied to its end, as a program.
+void TestFileCopy::namedPipeIsCopiedToItsEnd() {
+    const QByteArray fifo = QFile::encodeName(path("pipe"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0755), 0);
+    QCOMPARE(::chmod(fifo.constData(), 0755), 0);
+    const QByteArray bytes = pattern(10000);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        if (fd >= 0) {
+            (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
+            ::close(fd);
+        }
+    });
+    DiskFileSystem files;
+    RecordingProgress progress;
+    const CopyResult result = copyFile(files, path("pipe"), path("out"), progress);
+    ::close(::open(fifo.constData(), O_RDONLY | O_NONBLOCK)); // a writer still waiting goes on
+    writer.join();
+    QCOMPARE(result, CopyResult::Copied);
+    QCOMPARE(readBytes(path("out")), bytes);
+    QCOMPARE(modeOf(path("out")), 0755);
+    QCOMPARE(progress.positions, (QList<qint64>{0, 4096, 8192, 10000}));
+}
+
+void TestFileCopy::sourceEndingBeforeItsSizeFails() {
+    writeBytes(path("in"), pattern(5000));
+    writeBytes(path("out"), "installed before");
+    FaultyFileSystem files;
+    files.sizeOf.insert(path("in"), 9000);
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("in"), path("out"), progress), CopyResult::Failed);
+    QCOMPARE(readBytes(path("out")), QByteArray("installed before"));
+}
+
+void TestFileCopy::lostWriteKeepsTheInstalledFile_data() {
+    QTest::addColumn<FileCalls::Call>("call");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a full disk") << FileCalls::Call::Write << ENOSPC;
+    QTest::newRow("the sync") << FileCalls::Call::Sync << EIO;
+    QTest::newRow("the close") << FileCalls::Call::Close << EIO;
+    QTest::newRow("the rename") << FileCalls::Call::Rename << EIO;
+    QTest::newRow("the permissions") << FileCalls::Call::ChangeMode << EPERM;
+}
+
+// Whatever the destination's calls report is heard: the copy fails, the file installed before
+// stays, and nothing is left beside it.
+void TestFileCopy::lostWriteKeepsTheInstalledFile() {
+    QFETCH(FileCalls::Call, call);
+    QFETCH(int, error);
+    writeBytes(path("in"), pattern(10000));
+    writeBytes(path("out"), "installed before");
+    FaultyFileCalls calls;
+    calls.fail(call, 1, error, 1, "out");
+    DiskFileSystem files;
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("in"), path("out"), progress), CopyResult::Failed);
+    QCOMPARE(calls.uses(call, "out"), 1);
+    QCOMPARE(readBytes(path("out")), QByteArray("installed before"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"in", "out"}));
+}
+
+// In a folder that others can write, a link in the place of a file to install: the link is
+// replaced by the file, and what it leads to keeps its contents and its permissions.
+void TestFileCopy::plantedLinkIsReplacedNotFollowed() {
+    writeBytes(path("in"), "<html>help</html>");
+    QVERIFY(QFile::setPermissions(path("in"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    writeBytes(path("victim"), "precious");
+    QCOMPARE(::chmod(QFile::encodeName(path("victim")).constData(), 0600), 0);
+    QVERIFY(QFile::link(path("victim"), path("out")));
+    DiskFileSystem files;
+    RecordingProgress progress;
+    QCOMPARE(copyFile(files, path("in"), path("out"), progress), CopyResult::Copied);
+    QCOMPARE(readBytes(path("victim")), QByteArray("precious"));
+    QCOMPARE(modeOf(path("victim")), 0600);
+    QVERIFY(!QFileInfo(path("out")).isSymLink());
+    QCOMPARE(readBytes(path("out")), QByteArray("<html>help</html>"));
+    QCOMPARE(modeOf(path("out")), 0644);
 }
 
 void TestFileCopy::leavesAFileThatIsItsOwnSource_data() {

@@ -552,8 +552,14 @@ void TestSetupWindows::copyFailureEndsTheInstaller() {
         QCOMPARE(readBytes(destination + "/" + Files[i]), contents(Files[i]));
     for (int i = failing + 1; i < Files.size(); ++i)
         QVERIFY(!QFileInfo::exists(destination + "/" + Files[i]));
-    if (fault == "short write")
-        QCOMPARE(readBytes(destination + "/" + name), contents(name).left(50));
+    // No half file is installed, nor anything left beside the files copied before.
+    if (fault != "folder in the way") {
+        QStringList left = QDir(destination).entryList(QDir::Files | QDir::Hidden);
+        QStringList copied = Files.mid(0, failing);
+        left.sort();
+        copied.sort();
+        QCOMPARE(left, copied);
+    }
     QVERIFY(!QFileInfo::exists(tmp("data")));
     QVERIFY(!QFileInfo::exists(tmp("config")));
 }

@@ -1,3 +1,4 @@
+#include "fakes/FaultyFileCalls.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestIniFile : public QObject {
@@ -18,7 +21,14 @@ private slots:
     void readsKeysOfASectionRegardlessOfCase();
     void missingFileOrBadValueGivesTheFallback();
     void writingKeepsEveryOtherLine();
+    void writingChangesOnlyTheValue_data();
+    void writingChangesOnlyTheValue();
     void writingCreatesTheFileAndTheSection();
+    void plantedLinkIsReplacedNotFollowed();
+    void namedPipeIsNoSettingsFile();
+    void newFileIsTheUsersAlone();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
     void unwritableFileIsReported();
     void defaultsAnswerForMissingKeysAndAreNeverWritten();
     void fullDiskKeepsTheOldFile();
@@ -41,6 +51,16 @@ QByteArray contents(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// The whole literal, zero bytes included.
+template <std::size_t N> QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+int permissionsOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 // Root passes every permission check, so to meet a read-only folder a root test takes the place
@@ -114,12 +134,149 @@ void TestIniFile::writingKeepsEveryOtherLine() {
                                         "Celsius=0\nComPort=4\nExtra=7\n[Other]\nx=1\n"));
 }
 
+void TestIniFile::writingChangesOnlyTheValue_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("CR LF and Latin-1 in other lines")
+        << QByteArray("; M\xFC"
+                      "ller's meter\r\n[DEFAULT]\r\nComPort=2\r\nNote=\xB5V \xB0"
+                      "C\r\n")
+        << "ComPort"
+        << "3"
+        << QByteArray("; M\xFC"
+                      "ller's meter\r\n[DEFAULT]\r\nComPort=3\r\nNote=\xB5V \xB0"
+                      "C\r\n");
+    QTest::newRow("the key's spelling and blanks stay")
+        << QByteArray("[ default ]\r\n  comport =  2  \r\nx=1") << "ComPort"
+        << "10" << QByteArray("[ default ]\r\n  comport =  10  \r\nx=1");
+    QTest::newRow("an empty value") << QByteArray("[DEFAULT]\nComPort=\n") << "ComPort"
+                                    << "1" << QByteArray("[DEFAULT]\nComPort=1\n");
+    QTest::newRow("a new key takes the line end of the one before")
+        << QByteArray("[DEFAULT]\r\nComPort=1\r\n\r\n[Other]\nx=1\n") << "Celsius"
+        << "0" << QByteArray("[DEFAULT]\r\nComPort=1\r\nCelsius=0\r\n\r\n[Other]\nx=1\n");
+    QTest::newRow("after a last line without its line end")
+        << QByteArray("[DEFAULT]\r\nComPort=1") << "Celsius"
+        << "0" << QByteArray("[DEFAULT]\r\nComPort=1\r\nCelsius=0");
+    QTest::newRow("a carriage return alone ends no line")
+        << QByteArray("[DEFAULT]\nComPort=1\r") << "Celsius"
+        << "0" << QByteArray("[DEFAULT]\nComPort=1\r\nCelsius=0");
+    QTest::newRow("a new section in the file's line ends")
+        << QByteArray("[Ports]\r\nCOM1=/dev/ttyS0\r\n") << "ComPort"
+        << "1" << QByteArray("[Ports]\r\nCOM1=/dev/ttyS0\r\n\r\n[DEFAULT]\r\nComPort=1\r\n");
+    QTest::newRow("the key where it is read, in a second section of the name")
+        << QByteArray("[DEFAULT]\nCelsius=1\n[Other]\nComPort=7\n[default]\nComPort=2\n")
+        << "ComPort"
+        << "4" << QByteArray("[DEFAULT]\nCelsius=1\n[Other]\nComPort=7\n[default]\nComPort=4\n");
+    QTest::newRow("a line end in the value stays in its line")
+        << QByteArray("[DEFAULT]\nComPort=1\n") << "ComPort"
+        << "2\r\n[Evil]" << QByteArray("[DEFAULT]\nComPort=2  [Evil]\n");
+    QTest::newRow("a zero byte and junk elsewhere")
+        << bytes("\xFF\xFE\x00junk\r\r\n[DEFAULT]\nComPort=1\n") << "ComPort"
+        << "2" << bytes("\xFF\xFE\x00junk\r\r\n[DEFAULT]\nComPort=2\n");
+}
+
+// Every byte but the value's stays as it was: the line ends, the spelling, text in any encoding.
+void TestIniFile::writingChangesOnlyTheValue() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    IniFile ini(write(dir, before));
+    ini.writeString("DEFAULT", key, value);
+    QTEST(contents(ini.path()), "after");
+    QCOMPARE(ini.readString("DEFAULT", key, "none"),
+             QString(value).replace('\r', ' ').replace('\n', ' ').trimmed());
+}
+
 void TestIniFile::writingCreatesTheFileAndTheSection() {
     QTemporaryDir dir;
     IniFile ini(dir.filePath("TORVIK.INI"));
     ini.writeInteger("DEFAULT", "Celsius", 0);
     QCOMPARE(contents(ini.path()), QByteArray("[DEFAULT]\nCelsius=0\n"));
     QCOMPARE(ini.readInteger("DEFAULT", "Celsius", 1), 0);
+}
+
+// A link planted in a program folder that others can write: neither read nor written through.
+void TestIniFile::plantedLinkIsReplacedNotFollowed() {
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim");
+    const QByteArray precious = "[DEFAULT]\nComPort=2\n";
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(precious);
+    file.close();
+    const QString path = dir.filePath("TORVIK.INI");
+    QVERIFY(QFile::link(victim, path));
+
+    IniFile ini(path);
+    QCOMPARE(ini.readInteger("DEFAULT", "ComPort", -1), -1);
+    ini.writeInteger("DEFAULT", "Celsius", 0);
+    QCOMPARE(contents(victim), precious);
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(contents(path), QByteArray("[DEFAULT]\nCelsius=0\n"));
+}
+
+void TestIniFile::namedPipeIsNoSettingsFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TORVIK.INI");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    IniFile ini(path);
+    // Read at once, not waited on.
+    QCOMPARE(ini.readInteger("DEFAULT", "ComPort", -1), -1);
+    try {
+        ini.writeInteger("DEFAULT", "ComPort", 1);
+        QFAIL("written");
+    } catch (const InOutError& e) {
+        QCOMPARE(e.message(), "Cannot write the settings file " + path + ": Is not a plain file");
+    }
+}
+
+void TestIniFile::newFileIsTheUsersAlone() {
+    QTemporaryDir dir;
+    const mode_t umask = ::umask(022);
+    IniFile ini(dir.filePath("TORVIK.INI"));
+    ini.writeInteger("DEFAULT", "ComPort", 1);
+    ::umask(umask);
+    QCOMPARE(permissionsOf(ini.path()), 0600);
+    // One that the administrator opened to a group stays open to it.
+    QVERIFY(::chmod(QFile::encodeName(ini.path()).constData(), 0664) == 0);
+    ini.writeInteger("DEFAULT", "ComPort", 2);
+    QCOMPARE(permissionsOf(ini.path()), 0664);
+}
+
+void TestIniFile::failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<FileCalls::Call>("call");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a full disk") << FileCalls::Call::Write << 1 << ENOSPC
+                                 << "No space left on device";
+    QTest::newRow("the sync") << FileCalls::Call::Sync << 1 << EIO << "Input/output error";
+    // The first close is that of the old file, once it has been read.
+    QTest::newRow("the close") << FileCalls::Call::Close << 2 << EDQUOT << "Disk quota exceeded";
+    QTest::newRow("the rename") << FileCalls::Call::Rename << 1 << EIO << "Input/output error";
+}
+
+void TestIniFile::failedWriteKeepsTheOldFile() {
+    QFETCH(FileCalls::Call, call);
+    QFETCH(int, nth);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QByteArray before("[DEFAULT]\nComPort=2\n");
+    IniFile ini(write(dir, before));
+    FaultyFileCalls calls;
+    calls.fail(call, nth, error, 1, "TORVIK.INI");
+    try {
+        ini.writeInteger("DEFAULT", "ComPort", 3);
+        QFAIL("written");
+    } catch (const InOutError& e) {
+        QCOMPARE(e.message(), "Cannot write the settings file " + ini.path() + ": " + reason);
+    }
+    QCOMPARE(contents(ini.path()), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"TORVIK.INI"});
 }
 
 void TestIniFile::unwritableFileIsReported() {

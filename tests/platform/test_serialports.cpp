@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 // The stable names of serial adapters, and the mapping of COM numbers that the Interface dialog
@@ -14,6 +15,7 @@ class TestSerialPorts : public QObject {
 private slots:
     void stableNameIsTheLinkToTheDevice();
     void assignedDeviceIsTheNumbersFromThenOn();
+    void firstAssignmentMakesTheUsersFolder();
 };
 
 void TestSerialPorts::stableNameIsTheLinkToTheDevice() {
@@ -57,6 +59,19 @@ void TestSerialPorts::assignedDeviceIsTheNumbersFromThenOn() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("[DEFAULT]\nComPort=2\n\n[Ports]\nCOM1=/dev/ttyACM0\n"
                                      "COM2=/dev/serial/by-id/usb-X-if00-port0\n"));
+}
+
+// A program installed for all users: the user's settings folder comes with the first mapping.
+void TestSerialPorts::firstAssignmentMakesTheUsersFolder() {
+    QTemporaryDir dir;
+    const QString defaults = dir.filePath("TORVIK.INI");
+    const QString ini = dir.filePath("home/.config/TORVIK/TORVIK.INI");
+    QtSerialDevice device(ini, defaults);
+    device.assignDevice(1, "/dev/ttyUSB0");
+    QCOMPARE(device.devicePathFor(1), QString("/dev/ttyUSB0"));
+    QCOMPARE(QFileInfo(QFileInfo(ini).path()).permissions() &
+                 (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
 }
 
 TORVIK_TEST_MAIN(TestSerialPorts)
