@@ -113,10 +113,10 @@ class MenuDriverPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "menudriver.json")
 
 public:
-    QObject* create(const QString& key, const QString& specification) override {
+    QObject* create(const QString& key, const QString& fileName) override {
         if (key.compare(QLatin1String("torvikdriver"), Qt::CaseInsensitive) != 0)
             return nullptr;
-        return new MenuDriver(specification);
+        return new MenuDriver(fileName);
     }
 };
 
