@@ -24,7 +24,7 @@ TInfoBox::TInfoBox(QWidget* parent) : QDialog(parent) {
     ProductName->setStyleSheet(QStringLiteral("color: navy"));
     ProductName->setGeometry(80, 16, 200, 20);
 
-    Version = new QLabel(QStringLiteral("Version 2.03"), this);
+    Version = new QLabel(QStringLiteral("Version " TORVIK_VERSION), this);
     Version->setGeometry(80, 42, 200, 18);
 
     Copyright = new QLabel(QStringLiteral("Zorvan, 1996"), this);

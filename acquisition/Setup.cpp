@@ -53,6 +53,7 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     DeviceList->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Description"),
                                  QStringLiteral("Maker"), QStringLiteral("Serial number")});
     DeviceList->setTextElideMode(Qt::ElideMiddle);
+    DeviceList->setItemDelegateForColumn(0, new LeftElidingDelegate(DeviceList));
     DeviceList->header()->resizeSection(0, 190);
     DeviceList->header()->resizeSection(1, 100);
     DeviceList->header()->resizeSection(2, 60);
@@ -93,8 +94,9 @@ void TSetupWindow::RefreshBtnClick() {
     marking_ = false;
     picked_ = false;
     for (const SerialPortEntry& port : present_) {
-        auto* item = new QTreeWidgetItem(
-            DeviceList, {port.device, port.description, port.manufacturer, port.serialNumber});
+        auto* item =
+            new QTreeWidgetItem(DeviceList, {listedDeviceName(port.device), port.description,
+                                             port.manufacturer, port.serialNumber});
         item->setToolTip(0, port.device == port.location
                                 ? port.device
                                 : port.device + QStringLiteral("\n= ") + port.location);
@@ -122,13 +124,20 @@ void TSetupWindow::showAssignedDevice() {
         marking_ = false;
     }
     QString hint;
-    if (present_.isEmpty())
-        hint = QStringLiteral("No serial port is present.");
-    else if (number != 0 && device_)
-        hint = QStringLiteral("COM %1 is %2").arg(number).arg(device_->devicePathFor(number));
-    // A by-id name is long; the label shows what fits and its tooltip the whole.
-    DeviceHint->setText(
-        DeviceHint->fontMetrics().elidedText(hint, Qt::ElideMiddle, DeviceHint->width()));
+    QString shown;
+    if (present_.isEmpty()) {
+        hint = shown = QStringLiteral("No serial port is present.");
+    } else if (number != 0 && device_) {
+        // A by-id name is long; the label shows its end, which tells adapters apart, and its
+        // tooltip the whole.
+        const QString device = device_->devicePathFor(number);
+        const QString lead = QStringLiteral("COM %1 is ").arg(number);
+        const QFontMetrics metrics = DeviceHint->fontMetrics();
+        hint = lead + device;
+        shown = lead + metrics.elidedText(device, Qt::ElideLeft,
+                                          DeviceHint->width() - metrics.horizontalAdvance(lead));
+    }
+    DeviceHint->setText(shown);
     DeviceHint->setToolTip(hint);
 }
 
@@ -141,6 +150,19 @@ QString TSetupWindow::chosenDevice() const {
     if (row < 0 || row >= present_.size() || present_[row].comNumbers.contains(number))
         return {};
     return present_[row].device;
+}
+
+QString listedDeviceName(const QString& device) {
+    static const QString stableNames = QStringLiteral("/dev/serial/by-id/");
+    if (device.startsWith(stableNames) && device.size() > stableNames.size())
+        return device.mid(stableNames.size());
+    return device;
+}
+
+void LeftElidingDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                          const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideLeft;
 }
 
 QString comPanelToolTip(int number, const QString& device, const QString& failure) {

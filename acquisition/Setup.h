@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStyledItemDelegate>
 
 class QButtonGroup;
 class QGroupBox;
@@ -55,6 +56,20 @@ private:
     QList<SerialPortEntry> present_;
     bool marking_ = false; // the selection is being set to the checked number's device
     bool picked_ = false;  // the user has picked a port since the list was filled
+};
+
+// A device as the port list shows it: a stable name without the folder all such names share
+// (/dev/serial/by-id/), which tells nothing apart; any other path as it is.
+QString listedDeviceName(const QString& device);
+
+// Cuts what does not fit at the left: the end of a device name (serial number, interface) is what
+// tells two adapters apart.
+class LeftElidingDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // The COM panel's tooltip: which device the port is, and after a failed open why it failed (the

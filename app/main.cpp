@@ -1,6 +1,7 @@
 #include "app/Program.h"
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
+#include "platform/ProgramOptions.h"
 #include "platform/TerminationSignals.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/BrowserHelpEngine.h"
@@ -12,8 +13,16 @@
 #include "ui/Placement.h"
 
 int main(int argc, char** argv) {
+    const ProgramOptions options(
+        QStringLiteral("TORVIK"),
+        QStringLiteral("Polls the handheld multimeter over a serial line and shows its readings."));
+    if (const auto answered = options.answerInfo(ProgramOptions::arguments(argc, argv)))
+        return *answered;
     Q_INIT_RESOURCE(resources); // the built-in help lives in the acquisition library
     Application app(argc, argv);
+    if (const auto refused = options.refuseOthers(ProgramOptions::arguments(argc, argv)))
+        return *refused;
+    Application::setApplicationVersion(QStringLiteral(TORVIK_VERSION));
     Application::setApplicationName(QStringLiteral("TORVIK"));
     Application::setWindowIcon(Pictures::programIcon());
 

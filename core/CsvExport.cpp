@@ -143,7 +143,7 @@ void CsvRows::append(qint64 index, const SampleRecord& record, QByteArray& out) 
         }
         previousSecond_ = second;
         if (datePrefix_.isEmpty() && date_.isValid())
-            datePrefix_ = date_.toString(Qt::ISODate).toLatin1() + 'T';
+            datePrefix_ = date_.toString(Qt::ISODate).toLatin1() + ' ';
         out += datePrefix_;
         out += record.TimeText.toLatin1();
     }

@@ -10,12 +10,13 @@
 class Progress;
 class SampleStore;
 
-// The rows of the spreadsheet file, one per sample: number, date and time (ISO 8601, local time),
-// value in base units, base unit, reading as shown, function. Fields are quoted as RFC 4180 asks
-// (only where they hold a comma, a quote or a line break) and rows end in CR LF; the text is UTF-8.
-// A text field that begins with "=", "+", "-", "@", a tab or a carriage return, and is no plain
-// number, has an apostrophe put in front, so that a spreadsheet shows it instead of running it
-// as a formula; the value is always a number.
+// The rows of the spreadsheet file, one per sample: number, date and time (local time, written
+// "yyyy-mm-dd hh:mm:ss": the space form RFC 3339 allows, which spreadsheets read as a date where
+// they keep the "T" form as text), value in base units, base unit, reading as shown, function.
+// Fields are quoted as RFC 4180 asks (only where they hold a comma, a quote or a line break) and
+// rows end in CR LF; the text is UTF-8. A text field that begins with "=", "+", "-", "@", a tab or
+// a carriage return, and is no plain number, has an apostrophe put in front, so that a spreadsheet
+// shows it instead of running it as a formula; the value is always a number.
 //
 // The samples carry only their time of day. The first sample is dated `runDate`; a day is added
 // whenever a time falls back from the one before by more than an hour, which is a midnight. A
@@ -41,7 +42,7 @@ public:
 
 private:
     QDate date_;
-    QByteArray datePrefix_;   // "yyyy-mm-ddT" of date_
+    QByteArray datePrefix_;   // "yyyy-mm-dd " of date_
     int previousSecond_ = -1; // of the day, of the last sample with a readable time
 };
 

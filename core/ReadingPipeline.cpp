@@ -232,6 +232,10 @@ void ReadingPipeline::resetForReplay() {
     m_.PrefixFactor = 1.0;
     stats_.resetForReplay();
     tables_.restartCount();
+    // The loaded file is the whole run: records of the run before it, past the file's end, would
+    // show in the list as if they were part of it.
+    storage_.dropStoreRecords();
+    store_.clear();
 }
 
 void ReadingPipeline::closeDataFile() {

@@ -82,7 +82,9 @@ public:
     void setLoading(bool loading);
     bool loading() const { return loading_; }
     void settleLoadedTexts();
-    // Before a file is replayed: the count, the range, the prefix and the statistics start afresh.
+    // Before a file is replayed: the count, the range, the prefix and the statistics start afresh,
+    // and the store is emptied (records still held back for it too), so that it ends where the
+    // file does. Raises InOutError when the store cannot be emptied.
     void resetForReplay();
 
     const Measurement& measurement() const { return m_; }

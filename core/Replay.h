@@ -13,7 +13,8 @@ public:
     virtual void stopTransmission() = 0;
     // A running recording paused, as Pause does; nothing while none runs.
     virtual void pauseRecording() = 0;
-    // The sample count and the statistics start afresh.
+    // The sample count and the statistics start afresh, and the sample store is emptied. Raises
+    // InOutError when the store cannot be emptied.
     virtual void ResetForReplay() = 0;
     // While a file loads, the digital and analog displays are left alone and the rest is shown by
     // showLoadedSamples. Ending the load writes what the store still collects; raises InOutError

@@ -99,6 +99,14 @@ void SampleStorage::releaseLinesOf(const DataFile& dataFile) {
                     heldBack_.end());
 }
 
+void SampleStorage::dropStoreRecords() {
+    for (HeldBack& sample : heldBack_)
+        sample.recordDue = false;
+    heldBack_.erase(std::remove_if(heldBack_.begin(), heldBack_.end(),
+                                   [](const HeldBack& s) { return !s.lineTo; }),
+                    heldBack_.end());
+}
+
 void SampleStorage::hold(HeldBack&& sample) {
     if (heldBack_.size() >= heldBackLimit_) {
         heldBack_.pop_front();

@@ -52,6 +52,10 @@ public:
     // counted. Records for the store stay held back.
     void releaseLinesOf(const DataFile& dataFile);
 
+    // The run the held-back records belong to is given up (a file is loaded in its place): they
+    // are not written to the store any more. Their data file lines still are.
+    void dropStoreRecords();
+
     qsizetype heldBack() const { return qsizetype(heldBack_.size()); }
     // Samples (records or lines) given up since the start.
     qint64 lost() const { return lost_; }

@@ -178,6 +178,18 @@ qint64 SampleStore::recordCount() const {
     return file_.status().size / SampleRecord::Size;
 }
 
+void SampleStore::clear() {
+    if (!isOpen())
+        return;
+    pending_.clear();
+    try {
+        file_.truncate(0);
+    } catch (const FileError& e) {
+        raiseFor(path_, e.message());
+    }
+    size_ = 0;
+}
+
 void SampleStore::close() {
     if (!isOpen())
         return;

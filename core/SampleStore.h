@@ -55,6 +55,11 @@ public:
     // which may show records beyond the newest sample after the count was restarted.
     qint64 recordCount() const;
 
+    // Empties the file, collected records too, and keeps it open and locked: a new run replaces
+    // the old one, whose records must not show beyond the new ones. Raises InOutError when the file
+    // cannot be emptied. Does nothing on a store that is not open.
+    void clear();
+
     // Deletes the file and releases the lock. Does nothing on a store that is not open.
     void close();
 

@@ -107,7 +107,8 @@ std::vector<QList<QByteArray>> parseRows(const QByteArray& csv) {
 
 bool isDateTime(const QByteArray& text) {
     return text.size() == 19 &&
-           QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).isValid();
+           QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+               .isValid();
 }
 
 // A cell that would start a formula may be made text with a leading apostrophe.

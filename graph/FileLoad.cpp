@@ -27,7 +27,12 @@ void FileLoad::run() {
     // or a slow disk may block for long before the first one.
     note_.showOnScreen();
     acquisition_.stopTransmission();
-    acquisition_.ResetForReplay();
+    try {
+        acquisition_.ResetForReplay();
+    } catch (const InOutError&) {
+        note_.hide(); // nothing was loaded; the error box says why
+        throw;
+    }
     if (listToFirstManual)
         listToFirstManual();
     graph_.prepareReplayView(QFileInfo(path).fileName());

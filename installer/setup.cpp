@@ -5,6 +5,7 @@
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
 #include "installer/SetupScript.h"
+#include "platform/ProgramOptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +46,15 @@ void printMessage(const ShownMessage& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const ProgramOptions options(QStringLiteral("setup"),
+                                 QStringLiteral("Installs TORVIK from the folder it lies in."));
+    if (const auto answered = options.answerInfo(ProgramOptions::arguments(argc, argv)))
+        return *answered;
     QApplication app(argc, argv);
+    if (const auto refused = options.refuseOthers(ProgramOptions::arguments(argc, argv)))
+        return *refused;
     QApplication::setApplicationName(QStringLiteral("Setup"));
+    QApplication::setApplicationVersion(QStringLiteral(TORVIK_VERSION));
 
     const bool scripted = qEnvironmentVariableIsSet("TORVIK_SETUP_SCRIPT");
     QStringList steps;

@@ -70,14 +70,14 @@ void TestMainExport::exportsTheRunDatedFromItsFirstSample() {
 
     const QList<QByteArray> rows = rowsOf(path);
     QCOMPARE(rows.size(), 4);
-    QVERIFY2(rows[0].startsWith("1,2026-10-24T23:59:5"), rows[0]);
+    QVERIFY2(rows[0].startsWith("1,2026-10-24 23:59:5"), rows[0]);
     QVERIFY2(rows[0].endsWith(",1.234,V,1.234 V,DC\r"), rows[0]);
     QVERIFY2(rows[1].endsWith(",22.8,\xC2\xB0"
                               "C,22.8 \xC2\xB0"
                               "C,TEMP\r"),
              rows[1]);
     QVERIFY2(rows[2].endsWith(",,V,OL,DC\r"), rows[2]);
-    QVERIFY2(rows[3].startsWith("4,2026-10-25T00:00:0"), rows[3]);
+    QVERIFY2(rows[3].startsWith("4,2026-10-25 00:00:0"), rows[3]);
     QVERIFY2(rows[3].endsWith(",1205,Ohm,1.205 kOhm,RES\r"), rows[3]);
 }
 
@@ -93,7 +93,7 @@ void TestMainExport::countRestartedByTheGraphStartsANewRun() {
     w.ExportCsv_MClick();
     const QList<QByteArray> rows = rowsOf(path);
     QCOMPARE(rows.size(), 1);
-    QVERIFY2(rows[0].startsWith("1,2026-12-01T12:00:0"), rows[0]);
+    QVERIFY2(rows[0].startsWith("1,2026-12-01 12:00:0"), rows[0]);
     QVERIFY2(rows[0].endsWith(",2,V,2.000 V,DC\r"), rows[0]);
 }
 

@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +49,7 @@ class TestPortPicker : public QObject {
 private slots:
     void dialogKeepsItsControlsAndListsThePorts();
     void listMarksTheDeviceOfTheCheckedPort();
+    void longNamesShowTheEndThatTellsThemApart();
     void pickingAnAdapterMapsAndOpensIt();
     void newDeviceForTheOpenNumberReopens();
     void pickingTheSameDeviceChangesNothing();
@@ -77,7 +79,8 @@ void TestPortPicker::dialogKeepsItsControlsAndListsThePorts() {
     w.ComButtonClick(); // the fake dialog is cancelled; the list was filled for it
     QCOMPARE(s.DeviceList->topLevelItemCount(), 2);
     const QTreeWidgetItem* adapter = s.DeviceList->topLevelItem(1);
-    QCOMPARE(adapter->text(0), Adapter);
+    QCOMPARE(adapter->text(0), QString("usb-FTDI_FT232R_A1B2C3-if00-port0"));
+    QCOMPARE(s.DeviceList->topLevelItem(0)->text(0), Legacy);
     QCOMPARE(adapter->text(1), QString("FT232R USB UART"));
     QCOMPARE(adapter->text(2), QString("FTDI"));
     QCOMPARE(adapter->text(3), QString("A1B2C3"));
@@ -117,6 +120,47 @@ void TestPortPicker::listMarksTheDeviceOfTheCheckedPort() {
     s.Port4->setChecked(true);
     QCOMPARE(s.DeviceList->currentItem(), s.DeviceList->topLevelItem(0));
     QCOMPARE(s.chosenDevice(), Legacy);
+}
+
+void TestPortPicker::longNamesShowTheEndThatTellsThemApart() {
+    // One two-port adapter: the names differ only in the interface at their end.
+    const QString stem = QStringLiteral("/dev/serial/by-id/usb-FTDI_Dual_RS232-HS_FT4ABCDEF-if0");
+    QList<SerialPortEntry> ports;
+    for (const QString& end : {QStringLiteral("0-port0"), QStringLiteral("1-port0")}) {
+        SerialPortEntry port;
+        port.device = stem + end;
+        port.location = QStringLiteral("/dev/ttyUSB%1").arg(ports.size());
+        ports << port;
+    }
+    MainWindowRig rig;
+    rig.serial.setDevicePath(2, ports[1].device);
+    rig.serial.setPresentPorts(ports);
+    rig.start();
+    TSetupWindow& s = rig.setup;
+    s.RefreshBtnClick();
+    s.Port2->setChecked(true);
+
+    auto* delegate = qobject_cast<LeftElidingDelegate*>(s.DeviceList->itemDelegateForColumn(0));
+    QVERIFY(delegate);
+    const int width = s.DeviceList->header()->sectionSize(0);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = s.DeviceList->topLevelItem(row);
+        QVERIFY(item->toolTip(0).startsWith(ports[row].device + "\n"));
+        QStyleOptionViewItem option;
+        option.initFrom(s.DeviceList);
+        delegate->initStyleOption(&option, s.DeviceList->model()->index(row, 0));
+        QCOMPARE(option.text, ports[row].device.mid(18));
+        QVERIFY2(option.fontMetrics.horizontalAdvance(option.text) > width, "name fits anyway");
+        shown << option.fontMetrics.elidedText(option.text, option.textElideMode, width);
+    }
+    QVERIFY2(shown[0].endsWith("if00-port0"), qPrintable(shown[0]));
+    QVERIFY2(shown[1].endsWith("if01-port0"), qPrintable(shown[1]));
+
+    // The hint under the list cuts the same way; its tooltip has the whole path.
+    QVERIFY2(s.DeviceHint->text().startsWith("COM 2 is "), qPrintable(s.DeviceHint->text()));
+    QVERIFY2(s.DeviceHint->text().endsWith("if01-port0"), qPrintable(s.DeviceHint->text()));
+    QCOMPARE(s.DeviceHint->toolTip(), "COM 2 is " + ports[1].device);
 }
 
 void TestPortPicker::pickingAnAdapterMapsAndOpensIt() {

@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "list/ListView.h"
 #include "support/TestMain.h"
 #include "tests/app/ProgramRig.h"
 
@@ -9,6 +10,24 @@
 namespace {
 
 using Step = std::function<void(ProgramRig&)>;
+
+// The rows the list's manual view shows from the first sample on, in a window tall enough for 40.
+std::vector<ListRow> manualRowsFromFirst(ProgramRig& r) {
+    ListView view = r.program->ListWindow.view();
+    view.setClientHeight(listlayout::FirstRowTop + 40 * listlayout::RowPitch);
+    view.firstValue();
+    const SampleTables& tables = r.program->MainWindow.sampleTables();
+    const SampleStore& store = r.program->MainWindow.sampleStore();
+    return view
+        .page(tables.lastIndex(), tables.recentSamples(),
+              [&store](qint32 index) { return store.read(index); })
+        .rows;
+}
+
+void readings(ProgramRig& r, int count) {
+    for (int i = 0; i < count; ++i)
+        r.reading(QByteArray("DC ") + QByteArray::number(i + 1) + " V");
+}
 
 } // namespace
 
@@ -36,6 +55,31 @@ void TestProgram::windowsAreLinked_data() {
         QCOMPARE(r.program->ListWindow.view().topIndex(), 0);
         QCOMPARE(r.program->MainWindow.sampleTables().lastIndex(), -1);
     });
+    QTest::newRow("graph Reset leaves the older records readable in the list")
+        << Step([](ProgramRig& r) {
+               readings(r, 30);
+               r.program->GraphWindow.ResetBtnClick();
+               r.reading("DC 0.5 V");
+           })
+        << Step([](ProgramRig& r) {
+               const std::vector<ListRow> rows = manualRowsFromFirst(r);
+               QCOMPARE(rows.size(), std::size_t(30));
+               QCOMPARE(rows[0].record.ReadingText, QString("0.5 V"));
+               QCOMPARE(rows[29].record.ReadingText, QString("30 V"));
+           });
+    QTest::newRow("File Load over a longer run lists the file's samples only")
+        << Step([](ProgramRig& r) {
+               readings(r, 30);
+               r.dialogs.chooseFile(r.writeFile("12:00:01      DC   12.34 mV\r\n"
+                                                "12:00:02      DC   12.35 mV\r\n"));
+               r.program->GraphWindow.FileLoadClick();
+           })
+        << Step([](ProgramRig& r) {
+               const std::vector<ListRow> rows = manualRowsFromFirst(r);
+               QCOMPARE(rows.size(), std::size_t(2));
+               QCOMPARE(rows[1].record.ReadingText, QString("12.35 mV"));
+               QCOMPARE(r.program->MainWindow.sampleStore().recordCount(), 2);
+           });
     QTest::newRow("list Print runs a list job") << Step([](ProgramRig& r) {
         for (int i = 0; i < 3; ++i)
             r.reading("DC 1.234 V");

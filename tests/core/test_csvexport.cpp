@@ -70,7 +70,7 @@ private slots:
 void TestCsvExport::rows_data() {
     QTest::addColumn<SampleRecord>("sample");
     QTest::addColumn<QByteArray>("row");
-    const QByteArray day = "1,2026-03-14T12:34:56,";
+    const QByteArray day = "1,2026-03-14 12:34:56,";
     const auto add = [&](const char* name, const QString& reading, const QString& function,
                          double value, const QByteArray& rest) {
         QTest::newRow(name) << record("12:34:56", reading, function, value) << day + rest + "\r\n";
@@ -108,7 +108,7 @@ void TestCsvExport::rows_data() {
     QTest::newRow("damaged time") << record("12:3x:56", "1.0 V", "DC", 1)
                                   << QByteArray("1,,1,V,1.0 V,DC\r\n");
     QTest::newRow("number counts from one")
-        << record("00:00:00", "1 V", "DC", 1) << QByteArray("1,2026-03-14T00:00:00,1,V,1 V,DC\r\n");
+        << record("00:00:00", "1 V", "DC", 1) << QByteArray("1,2026-03-14 00:00:00,1,V,1 V,DC\r\n");
 }
 
 void TestCsvExport::rows() {
@@ -151,29 +151,29 @@ void TestCsvExport::formulasStayText() {
     double value = 0;
     parseReal(reading.section(' ', 0, 0), value);
     QCOMPARE(rowOf(record("12:34:56", reading, function, value)),
-             "1,2026-03-14T12:34:56," + cells + "\r\n");
+             "1,2026-03-14 12:34:56," + cells + "\r\n");
 }
 
 void TestCsvExport::datesStepAtMidnight_data() {
     QTest::addColumn<QStringList>("times");
     QTest::addColumn<QStringList>("stamps");
     QTest::newRow("same day") << QStringList{"10:00:00", "10:00:01", "23:59:59"}
-                              << QStringList{"2026-03-14T10:00:00", "2026-03-14T10:00:01",
-                                             "2026-03-14T23:59:59"};
+                              << QStringList{"2026-03-14 10:00:00", "2026-03-14 10:00:01",
+                                             "2026-03-14 23:59:59"};
     QTest::newRow("midnight") << QStringList{"23:59:59", "00:00:00", "00:00:01"}
-                              << QStringList{"2026-03-14T23:59:59", "2026-03-15T00:00:00",
-                                             "2026-03-15T00:00:01"};
+                              << QStringList{"2026-03-14 23:59:59", "2026-03-15 00:00:00",
+                                             "2026-03-15 00:00:01"};
     QTest::newRow("two midnights, paused in between")
         << QStringList{"22:00:00", "01:00:00", "20:00:00", "08:00:00"}
-        << QStringList{"2026-03-14T22:00:00", "2026-03-15T01:00:00", "2026-03-15T20:00:00",
-                       "2026-03-16T08:00:00"};
+        << QStringList{"2026-03-14 22:00:00", "2026-03-15 01:00:00", "2026-03-15 20:00:00",
+                       "2026-03-16 08:00:00"};
     // Daylight saving time ends: the clock goes back an hour, the day stays.
     QTest::newRow("clock put back an hour")
         << QStringList{"02:59:59", "02:00:00", "02:30:00"}
-        << QStringList{"2026-03-14T02:59:59", "2026-03-14T02:00:00", "2026-03-14T02:30:00"};
+        << QStringList{"2026-03-14 02:59:59", "2026-03-14 02:00:00", "2026-03-14 02:30:00"};
     QTest::newRow("damaged time in between")
         << QStringList{"23:59:58", "garbage", "00:00:01"}
-        << QStringList{"2026-03-14T23:59:58", "", "2026-03-15T00:00:01"};
+        << QStringList{"2026-03-14 23:59:58", "", "2026-03-15 00:00:01"};
 }
 
 void TestCsvExport::datesStepAtMidnight() {
@@ -227,8 +227,8 @@ void TestCsvExport::writesEveryStoredSampleInBlocks() {
     const QList<QByteArray> lines = fileBytes(path).split('\n');
     QCOMPARE(lines.size(), count + 2); // header, the rows, and nothing after the last CR LF
     QCOMPARE(lines.first(), Bom + "Number,Date and time,Value,Unit,Reading,Function\r");
-    QCOMPARE(lines.at(1), QByteArray("1,2026-03-14T23:59:59,0,V,0 mV,DC\r"));
-    QCOMPARE(lines.at(count), QByteArray("8202,2026-03-14T23:59:59,8.201,V,8201 mV,DC\r"));
+    QCOMPARE(lines.at(1), QByteArray("1,2026-03-14 23:59:59,0,V,0 mV,DC\r"));
+    QCOMPARE(lines.at(count), QByteArray("8202,2026-03-14 23:59:59,8.201,V,8201 mV,DC\r"));
     QCOMPARE(lines.last(), QByteArray());
     QCOMPARE(log.total, qint64(count + 1));
     QCOMPARE(log.advances, (QList<qint64>{4096, 8192}));
@@ -340,7 +340,7 @@ void TestCsvExport::linkTheUserNamedIsFollowed() {
     QCOMPARE(CsvExport(store, 1, RunDate).write(dir.filePath("run.csv"), progress),
              CsvExport::Result::Written);
     QVERIFY(QFileInfo(dir.filePath("run.csv")).isSymLink());
-    QVERIFY(fileBytes(real).endsWith("1,2026-03-14T12:00:00,1.234,V,1.234 V,DC\r\n"));
+    QVERIFY(fileBytes(real).endsWith("1,2026-03-14 12:00:00,1.234,V,1.234 V,DC\r\n"));
 }
 
 void TestCsvExport::missingFolderIsReported() {

@@ -57,6 +57,7 @@ private slots:
     void replayedLinesAreNotConvertedAgain();
     void loadedLinesLeaveWhatReadingsLeave();
     void runDateIsTheDayOfTheFirstSample();
+    void replayResetEndsTheStoreWithTheFile();
 };
 
 void TestReadingPipeline::processesReplies_data() {
@@ -327,6 +328,29 @@ void TestReadingPipeline::runDateIsTheDayOfTheFirstSample() {
     p.pipeline.resetForReplay();
     p.reply("DC 1.0 V");
     QCOMPARE(p.pipeline.runDate(), QDate(2026, 3, 14));
+}
+
+void TestReadingPipeline::replayResetEndsTheStoreWithTheFile() {
+    Pipeline p;
+    const QString dataPath = p.dir.filePath("run.dat");
+    p.pipeline.dataFile().create(dataPath);
+    p.pipeline.setRecording(true);
+    for (int n = 1; n <= 4; ++n)
+        p.reply(QByteArray::number(n).prepend("DC ").append(" V"));
+    {
+        FileSizeLimit full(4 * SampleRecord::Size); // the fifth record waits in memory
+        QVERIFY(!p.reply("DC 5 V").storageError.isEmpty());
+    }
+    p.pipeline.setRecording(false);
+    p.pipeline.resetForReplay();
+    p.pipeline.takeDataLine(QLatin1String("12:00:00      DC   7 V"));
+    // Neither the old records nor the one that waited come back behind the loaded one.
+    QCOMPARE(p.pipeline.heldBackSamples(), 0);
+    QCOMPARE(p.pipeline.store().recordCount(), 1);
+    QCOMPARE(p.pipeline.store().read(0)->ReadingText, QString("7 V"));
+    // The waiting line was the recording's: it is written all the same.
+    p.pipeline.closeDataFile();
+    QCOMPARE(fileBytes(dataPath).count("\r\n"), 5);
 }
 
 TORVIK_TEST_MAIN(TestReadingPipeline)

@@ -47,6 +47,7 @@ private slots:
     void readsStopAtTheEndOfTheFile();
     void restartedCountOverwritesFromRecordZero();
     void creationEmptiesALeftOverFile();
+    void clearingStartsAfreshInTheSameFile();
     void secondStoreCannotEmptyTheFirst();
     void closingDeletesTheFile();
     void creationFailures_data();
@@ -128,6 +129,28 @@ void TestSampleStore::creationEmptiesALeftOverFile() {
     store.create(path_);
     QCOMPARE(store.recordCount(), 0);
     QCOMPARE(QFileInfo(path_).size(), 0);
+}
+
+void TestSampleStore::clearingStartsAfreshInTheSameFile() {
+    SampleStore store;
+    store.create(path_);
+    for (int n = 0; n < 5; ++n)
+        store.write(n, sample(n));
+    store.setBlockWrites(true);
+    store.write(5, sample(5)); // collected, never to be written
+    store.clear();
+    QVERIFY(store.isOpen());
+    QCOMPARE(store.recordCount(), 0);
+    QVERIFY(!store.read(0));
+    QCOMPARE(QFileInfo(path_).size(), 0);
+    store.write(0, sample(40));
+    store.setBlockWrites(false);
+    QCOMPARE(store.recordCount(), 1);
+    QCOMPARE(fileBytes(path_).size(), SampleRecord::Size);
+    QCOMPARE(store.read(0).value(), sample(40));
+    // Still locked: another program cannot take it over.
+    SampleStore second;
+    QVERIFY_THROWS_EXCEPTION(InOutError, second.create(path_));
 }
 
 void TestSampleStore::secondStoreCannotEmptyTheFirst() {
@@ -294,6 +317,7 @@ void TestSampleStore::storeThatIsNotOpen() {
     QVERIFY(!store.isOpen());
     QCOMPARE(store.recordCount(), 0);
     QVERIFY(!store.read(0));
+    store.clear();
     QVERIFY_THROWS_EXCEPTION(InOutError, store.write(0, sample(0)));
 }
 
