@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LinkHealth.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -15,6 +17,8 @@ public:
     // Non-blocking: at most `count` bytes that have already arrived.
     virtual int read(char* buffer, int count) = 0;
     virtual void write(char byte) = 0;
+    // Times the device came back after it had gone away and was opened again by itself.
+    virtual quint64 reopenings() const { return 0; }
 };
 
 // What the cycle shows: the TxD and RxD lamps, the not-acknowledged picture and the beep.
@@ -65,8 +69,12 @@ public:
     bool replyReceived() const { return replyReceived_; }
     int waitTicks() const { return waitTicks_; }
     const QByteArray& rxBuffer() const { return rxBuffer_; }
+    // Counted from construction on.
+    LinkHealth health() const;
 
 private:
+    void dropNoise(int count) { health_.noiseBytesDropped += quint64(count); }
+
     PollingLink& link_;
     PollingIndicators& indicators_;
     const Clock& clock_;
@@ -79,4 +87,5 @@ private:
     int waitTicks_ = 0;
     QByteArray rxBuffer_;   // at most RxCapacity characters and the carriage return
     bool overlong_ = false; // the awaited reply ran past RxCapacity characters
+    LinkHealth health_;
 };
