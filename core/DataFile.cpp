@@ -37,14 +37,29 @@ char* putLineText(char* out, const QString& text) {
 
 #ifdef _WIN32
 
-int createFile(const QString& path) {
+int createFile(const QString& path, DataFile::Existing existing) {
+    int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT;
+    if (existing == DataFile::Existing::Overwrite)
+        flags |= _O_TRUNC;
+    else if (existing == DataFile::Existing::Refuse)
+        flags |= _O_EXCL;
+    else
+        flags |= _O_APPEND;
     int fd = -1;
-    const errno_t error = _wsopen_s(&fd, reinterpret_cast<const wchar_t*>(path.utf16()),
-                                    _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+    const errno_t error = _wsopen_s(&fd, reinterpret_cast<const wchar_t*>(path.utf16()), flags,
                                     _SH_DENYWR, _S_IREAD | _S_IWRITE);
     if (error != 0)
         raiseOsError(error);
     return fd;
+}
+
+qint64 fileSize(int fd) {
+    return _lseeki64(fd, 0, SEEK_END);
+}
+
+// The file is open for writing only; its end is taken as it is.
+bool endsWithLineFeed(int, qint64) {
+    return true;
 }
 
 int writeSome(int fd, const char* data, int count) {
@@ -69,15 +84,28 @@ int closeFile(int fd) {
 // Locked as the sample store is, and emptied only once the lock is held: a name that is the
 // store's own file, or a file another program records to, must not be wiped (the share mode does
 // the same on Windows).
-int createFile(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+int createFile(const QString& path, DataFile::Existing existing) {
+    int flags = O_CREAT | O_CLOEXEC;
+    if (existing == DataFile::Existing::Refuse)
+        flags |= O_WRONLY | O_EXCL; // refuses a link too, even one that leads nowhere
+    else if (existing == DataFile::Existing::Append)
+        flags |= O_RDWR | O_APPEND | O_NOFOLLOW; // reads its last byte
+    else
+        flags |= O_WRONLY;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw InOutError(QStringLiteral("%1 exists already").arg(path));
+        if (errno == ELOOP && existing == DataFile::Existing::Append)
+            throw InOutError(QStringLiteral("%1 is a symbolic link").arg(path));
         raiseOsError(errno);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd);
         throw InOutError(QStringLiteral("%1 is in use").arg(QFileInfo(path).fileName()));
     }
+    if (existing == DataFile::Existing::Append)
+        return fd;
     // Devices such as /dev/full cannot be truncated and need not be.
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
@@ -86,6 +114,16 @@ int createFile(const QString& path) {
         raiseOsError(error);
     }
     return fd;
+}
+
+qint64 fileSize(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+}
+
+bool endsWithLineFeed(int fd, qint64 size) {
+    char last = 0;
+    return ::pread(fd, &last, 1, size - 1) == 1 && last == '\n';
 }
 
 int writeSome(int fd, const char* data, int count) {
@@ -165,11 +203,23 @@ DataFile::~DataFile() {
     }
 }
 
-void DataFile::create(const QString& path) {
+void DataFile::create(const QString& path, Existing existing) {
     flushAndClose();
-    fd_ = createFile(path);
+    const int fd = createFile(path, existing);
+    qint64 size = existing == Existing::Append ? fileSize(fd) : 0;
+    // A last line without its end (written by hand, or cut short) stays a line of its own.
+    if (size > 0 && !endsWithLineFeed(fd, size)) {
+        const int done = writeSome(fd, "\r\n", 2);
+        if (done != 2) {
+            const int error = done < 0 ? errno : ENOSPC;
+            closeFile(fd);
+            raiseOsError(error);
+        }
+        size += 2;
+    }
+    fd_ = fd;
     path_ = path;
-    size_ = 0;
+    size_ = size;
 }
 
 void DataFile::writeLine(const Measurement& m) {
