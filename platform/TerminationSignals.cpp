@@ -11,32 +11,46 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-extern "C" void onTerminationSignal(int) {
-    const char byte = 1;
+extern "C" void onTerminationSignal(int sig) {
+    const char byte = char(sig);
     // Only async-signal-safe work here: the event loop picks the byte up.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
 }
 
+bool ignoredAtStart(int sig) {
+    struct sigaction current {};
+    return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(QObject* parent) : TerminationSignals(Choice(), parent) {}
+
+TerminationSignals::TerminationSignals(Choice choice, QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
 
+    QList<int> wanted{SIGTERM, SIGINT, SIGHUP};
+    if (choice.statusSignal)
+        wanted << SIGUSR1;
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : wanted) {
+        if (choice.keepIgnored && ignoredAtStart(sig))
+            continue;
         sigaction(sig, &action, nullptr);
+        taken_ << sig;
+    }
 }
 
 TerminationSignals::~TerminationSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : taken_)
         sigaction(sig, &action, nullptr);
     delete notifier_;
     for (int& fd : signalPipe) {
@@ -47,14 +61,19 @@ TerminationSignals::~TerminationSignals() {
 }
 
 void TerminationSignals::readSignal() {
-    char byte;
-    [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
-    emit terminationRequested();
+    char byte = 0;
+    if (::read(signalPipe[1], &byte, 1) != 1)
+        return;
+    if (byte == char(SIGUSR1))
+        emit statusRequested();
+    else
+        emit terminationRequested();
 }
 
 #else
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
+TerminationSignals::TerminationSignals(Choice, QObject* parent) : QObject(parent) {}
 TerminationSignals::~TerminationSignals() = default;
 void TerminationSignals::readSignal() {}
 
