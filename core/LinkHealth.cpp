@@ -9,8 +9,8 @@ QList<LinkHealth::Figure> LinkHealth::figures() const {
         {"replies_timed_out", QStringLiteral("replies timed out"), repliesTimedOut},
         {"replies_too_long", QStringLiteral("replies too long"), repliesTooLong},
         {"noise_bytes_dropped", QStringLiteral("bytes dropped as noise"), noiseBytesDropped},
-        {"went_silent", QStringLiteral("times the meter went silent"), wentSilent},
-        {"came_back", QStringLiteral("times it came back"), cameBack},
+        {"went_silent", QStringLiteral("went silent"), wentSilent},
+        {"came_back", QStringLiteral("came back"), cameBack},
         {"port_reopenings", QStringLiteral("port reopenings"), portReopenings},
     };
 }

@@ -78,3 +78,8 @@ TerminationSignals::~TerminationSignals() = default;
 void TerminationSignals::readSignal() {}
 
 #endif
+
+// The meta-object in this object file, not in the one the library's other classes share: a
+// program that takes only this class of the layer (the recorder) pulls in no dialog, and so
+// no Qt Widgets.
+#include "moc_TerminationSignals.cpp"

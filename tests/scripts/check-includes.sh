@@ -41,6 +41,9 @@ put tests/app/test_app.cpp '#include "app/Wiring.h"' '#include "tools/Sim.h"' \
 put tests/list/Helper.h '#pragma once'
 put tests/installer/test_setup.cpp '#include "installer/Setup.h"' '#include "support/Rig.h"' \
     '#include "core/Plain.h"'
+put recorder/Record.cpp '#include "core/Plain.h"' '#include "ui/Look.h"' '#include <QWidget>'
+put bench/bench_record.cpp '#include "recorder/Record.cpp"'
+put ui/Record.h '#include "recorder/Record.cpp"'
 git init -q . && git add .
 
 expected='acquisition/Main.h:2: includes "installer/Setup.h": only tests/installer includes installer/
@@ -52,11 +55,14 @@ graph/Graph.cpp:1: includes "list/List.h": graph includes its peer list/
 graph/Graph.cpp:2: includes "acquisition/Main.h": graph includes acquisition/, a layer above it
 graph/Graph.cpp:3: includes "platform/fakes/FakeBox.h": platform/fakes/ is for the tests only
 installer/Setup.h:2: includes "platform/Clock.h": installer/ includes nothing of TORVIK
+recorder/Record.cpp:2: includes "ui/Look.h": recorder/ takes only platform/, serial/ and core/
+recorder/Record.cpp:3: includes <QWidget>: recorder/ uses Qt Core only
 tests/app/test_app.cpp:3: includes "tests/list/Helper.h": tests/list/ belongs to its own tests
 tests/installer/test_setup.cpp:3: includes "core/Plain.h": tests/installer includes only installer/ and tests/support
 tests/list/test_list.cpp:3: includes "graph/Graph.h": tests/list includes its peer graph/
 tools/Sim.h:1: includes "platform/Clock.h": the meter simulator in tools/ includes only tools/
-ui/Look.h:2: includes "app/Wiring.h": nothing includes the program'"'"'s wiring in app/'
+ui/Look.h:2: includes "app/Wiring.h": nothing includes the program'"'"'s wiring in app/
+ui/Record.h:1: includes "recorder/Record.cpp": only its tests and the benchmarks include recorder/'
 
 status=0
 actual=$("$script" . 2>/dev/null) || status=$?
@@ -69,5 +75,5 @@ fi
 # The same tree without the faults passes.
 git rm -q --cached acquisition/Main.h app/Wiring.h core/Widget.cpp graph/Graph.cpp \
     installer/Setup.h tests/app/test_app.cpp tests/installer/test_setup.cpp \
-    tests/list/test_list.cpp tools/Sim.h ui/Look.h
+    tests/list/test_list.cpp tools/Sim.h ui/Look.h recorder/Record.cpp ui/Record.h
 "$script" . >/dev/null

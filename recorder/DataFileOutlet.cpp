@@ -1,0 +1,76 @@
+#include "recorder/DataFileOutlet.h"
+
+#include "platform/Clock.h"
+#include "platform/Exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+DataFileOutlet::DataFileOutlet(DataFile& file, QString path, DataFile::Existing existing,
+                               Messages& messages, const Clock& clock)
+    : file_(file), path_(std::move(path)), existing_(existing), messages_(messages), clock_(clock) {
+}
+
+void DataFileOutlet::open() {
+    const bool existed = QFileInfo::exists(path_) || QFileInfo(path_).isSymLink();
+    try {
+        file_.create(path_, existing_);
+    } catch (const InOutError& e) {
+        // The message of a refusal names the file already; the system's does not.
+        if (e.message().contains(path_))
+            throw;
+        throw InOutError(QStringLiteral("%1: %2").arg(path_, e.message()));
+    }
+    created_ = !existed;
+}
+
+bool DataFileOutlet::untouched() const {
+    return created_ && !written_;
+}
+
+void DataFileOutlet::removeIfUntouched() {
+    if (!untouched())
+        return;
+    file_.flushAndClose();
+    QFile::remove(path_);
+    created_ = false;
+}
+
+void DataFileOutlet::take(const RecordedReading& reading) {
+    written_ = true;
+    if (reading.pipelineWroteLine) {
+        outcome(reading.outcome.storageError);
+        return;
+    }
+    // Processed before the recording began: its line is written here.
+    try {
+        file_.writeLine(*reading.measurement);
+        outcome(QString());
+    } catch (const InOutError& e) {
+        outcome(e.message());
+    }
+}
+
+void DataFileOutlet::outcome(const QString& storageError) {
+    const QString now = clock_.timeOfDay().toString(QStringLiteral("HH:mm:ss"));
+    if (!storageError.isEmpty()) {
+        ++unwritten_;
+        if (!inOutage_)
+            messages_.say(QStringLiteral("%1 cannot write %2: %3").arg(now, path_, storageError));
+        inOutage_ = true;
+        return;
+    }
+    if (inOutage_)
+        messages_.say(QStringLiteral("%1 %2 is written again").arg(now, path_));
+    inOutage_ = false;
+}
+
+bool DataFileOutlet::finish() {
+    try {
+        file_.flushAndClose();
+    } catch (const InOutError& e) {
+        messages_.say(QStringLiteral("cannot close %1: %2").arg(path_, e.message()));
+        failed_ = true;
+    }
+    return !failed_ && !inOutage_;
+}

@@ -1,0 +1,53 @@
+#include "recorder/HealthWatch.h"
+
+#include "support/TestMain.h"
+
+class TestHealthWatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saysOnceWhatChanged();
+    void aMeterThatNeverAnswered();
+};
+
+void TestHealthWatch::saysOnceWhatChanged() {
+    HealthWatch watch;
+    LinkHealth h;
+    h.requestsSent = h.repliesHandedOver = 5;
+    QVERIFY(watch.update(h, "12:00:05", 5000).isEmpty());
+
+    h.requestsSent = 7;
+    h.repliesTimedOut = 1;
+    h.wentSilent = 1;
+    QCOMPARE(watch.update(h, "12:00:10", 10000),
+             QStringList{"12:00:10 the meter went silent (last reply at 12:00:05)"});
+    // Further timeouts of the same silence say nothing.
+    h.requestsSent = 20;
+    h.repliesTimedOut = 14;
+    QVERIFY(watch.update(h, "12:01:00", 60000).isEmpty());
+
+    h.portReopenings = 1;
+    h.repliesHandedOver = 6;
+    h.cameBack = 1;
+    QCOMPARE(watch.update(h, "12:05:11", 311000),
+             (QStringList{"12:05:11 the port is back and open again",
+                          "12:05:11 the meter answers again, silent for 5 min 6 s"}));
+    h.repliesHandedOver = 7;
+    QVERIFY(watch.update(h, "12:05:12", 312000).isEmpty());
+}
+
+void TestHealthWatch::aMeterThatNeverAnswered() {
+    HealthWatch watch;
+    LinkHealth h;
+    h.requestsSent = 2;
+    h.repliesTimedOut = 1;
+    h.wentSilent = 1;
+    QCOMPARE(watch.update(h, "08:00:05", 4500), QStringList{"08:00:05 the meter does not answer"});
+    h.repliesHandedOver = 1;
+    h.cameBack = 1;
+    QCOMPARE(watch.update(h, "08:00:15", 14500),
+             QStringList{"08:00:15 the meter answers again, silent for 10 s"});
+}
+
+TORVIK_TEST_MAIN(TestHealthWatch)
+#include "test_healthwatch.moc"
