@@ -85,7 +85,9 @@ void LineWriter::close(int error) {
     closed_ = true;
     readerGone_ = error == EPIPE;
     error_ = QString::fromLocal8Bit(std::strerror(error));
-    dropped_ += quint64(queue_.size());
+    // A reader that went away took all it wanted: nothing is lost to it.
+    if (!readerGone_)
+        dropped_ += quint64(queue_.size());
     queue_.clear();
     queuedBytes_ = 0;
     frontWritten_ = 0;

@@ -72,9 +72,9 @@ struct Rig {
         serial.setDevicePath(1, QStringLiteral("/dev/ttyUSB0"));
     }
     Recorder& make() {
-        recorder = std::make_unique<Recorder>(
-            options, Recorder::Services{serial, clock, messages, launcher},
-            Recorder::Driving::ByHand);
+        recorder = std::make_unique<Recorder>(options,
+                                              Recorder::Services{serial, clock, messages, launcher},
+                                              Recorder::Driving::ByHand);
         recorder->addOutlet(outlet);
         return *recorder;
     }
@@ -141,8 +141,8 @@ void TestRecorder::everyReadingReachesTheOutlets() {
     QVERIFY(rig.reading("DC 12.34 mV"));
     rig.clock.advance(1000);
     QVERIFY(rig.reading("AC OL V"));
-    QCOMPARE(rig.outlet.lines, (QStringList{"1 12:00:00 DC 1.234", "2 12:00:00 DC 12.34",
-                                            "3 12:00:01 AC OL"}));
+    QCOMPARE(rig.outlet.lines,
+             (QStringList{"1 12:00:00 DC 1.234", "2 12:00:00 DC 12.34", "3 12:00:01 AC OL"}));
     QCOMPARE(r.recorded(), qint64(3));
     QCOMPARE(r.health().repliesHandedOver, quint64(3));
     QVERIFY(rig.messages.lines.isEmpty());
