@@ -34,6 +34,20 @@ int PollingCycle::idleTicks() const {
     return remaining > TickMs ? int((remaining - 1) / TickMs) : 0;
 }
 
+int PollingCycle::waitingTicks() const {
+    if (!link_.isOpen() || replyReceived_)
+        return 0;
+    return AckLimitTicks - waitTicks_;
+}
+
+void PollingCycle::skipTicks(int ticks) {
+    if (ticks <= 0 || !link_.isOpen())
+        return;
+    curTime_ += qint64(ticks) * TickMs;
+    if (!replyReceived_)
+        waitTicks_ = qMin(AckLimitTicks, waitTicks_ + ticks);
+}
+
 void PollingCycle::catchUpSkippedTicks() {
     const qint64 now = clock_.monotonicMs();
     if (now > curTime_)

@@ -63,6 +63,13 @@ public:
     // that, so before it the skipped ticks are counted as passed with catchUpSkippedTicks.
     int idleTicks() const;
     void catchUpSkippedTicks();
+    // While a reply is awaited, the ticks from the last one on that will only count towards the
+    // timeout; the one after them sends the request again. A timer may sleep through them and
+    // hand them in with skipTicks, once they have passed, before anything else reaches the cycle.
+    int waitingTicks() const;
+    // `ticks` ticks that passed without tick(), each taken as tick() would have taken it had it
+    // found nothing to do. At most idleTicks() or waitingTicks() of them.
+    void skipTicks(int ticks);
 
     int sampleTicks() const { return sampleTicks_; }
     void setSampleTicks(int ticks) { sampleTicks_ = ticks; }

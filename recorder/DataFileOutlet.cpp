@@ -52,16 +52,16 @@ void DataFileOutlet::take(const RecordedReading& reading) {
 }
 
 void DataFileOutlet::outcome(const QString& storageError) {
-    const QString now = clock_.timeOfDay().toString(QStringLiteral("HH:mm:ss"));
+    const auto now = [this] { return clock_.timeOfDay().toString(QStringLiteral("HH:mm:ss")); };
     if (!storageError.isEmpty()) {
         ++unwritten_;
         if (!inOutage_)
-            messages_.say(QStringLiteral("%1 cannot write %2: %3").arg(now, path_, storageError));
+            messages_.say(QStringLiteral("%1 cannot write %2: %3").arg(now(), path_, storageError));
         inOutage_ = true;
         return;
     }
     if (inOutage_)
-        messages_.say(QStringLiteral("%1 %2 is written again").arg(now, path_));
+        messages_.say(QStringLiteral("%1 %2 is written again").arg(now(), path_));
     inOutage_ = false;
 }
 

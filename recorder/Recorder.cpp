@@ -6,6 +6,8 @@
 #include "recorder/OptionValues.h"
 #include "recorder/ReadingFormats.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 QList<Triggers::Threshold> thresholdsOf(const RecordOptions& o) {
@@ -32,18 +34,19 @@ Recorder::Recorder(const RecordOptions& options, Services services, Driving driv
       link_(comm_),
       cycle_(link_, *this, services.clock, [this](const QByteArray& line) { handOver(line); }),
       pipeline_(services.clock), triggers_(thresholdsOf(options), options.startAt.has_value()),
-      command_(options.thresholdCommand, services.launcher) {
+      command_(options.thresholdCommand, services.launcher), healthWatch_(services.clock),
+      plan_(cycle_, services.clock) {
     configureAsMeterPort(comm_);
-    comm_.setOnNotify([this](TSerComm&, quint16) {
-        cycle_.receive();
-        watchHealth();
-    });
+    comm_.setOnNotify([this](TSerComm&, quint16) { arrival(); });
     cycle_.setSampleTicks(options_.sampleTicks);
     pipeline_.setCelsius(!options_.fahrenheit);
 
     tickTimer_.setTimerType(Qt::PreciseTimer);
     tickTimer_.setInterval(PollingCycle::TickMs);
-    tickTimer_.callOnTimeout(this, &Recorder::tick);
+    tickTimer_.callOnTimeout(this, &Recorder::timerTick);
+    durationTimer_.setSingleShot(true);
+    durationTimer_.setTimerType(Qt::PreciseTimer);
+    durationTimer_.callOnTimeout(this, &Recorder::end);
     portTimer_.setInterval(PortRetryMs);
     portTimer_.callOnTimeout(this, &Recorder::retryPort);
     statusTimer_.setInterval(options_.statusEverySeconds * 1000);
@@ -101,11 +104,15 @@ Recorder::PortState Recorder::openPort(int comNumber) {
 void Recorder::retryPort() {
     if (comm_.Opened() || state_ == State::Ending || state_ == State::Ended)
         return;
-    if (openPort(comNumber_) == PortState::Open && driving_ == Driving::Timers) {
+    if (openPort(comNumber_) == PortState::Open) {
         cycle_.start();
-        scheduleTick();
-        tickTimer_.start();
+        startTicking();
     }
+}
+
+void Recorder::startTicking() {
+    if (driving_ == Driving::Timers && comm_.Opened() && !tickTimer_.isActive())
+        tickTimer_.start(plan_.afterTick());
 }
 
 void Recorder::start() {
@@ -123,33 +130,18 @@ void Recorder::start() {
     if (!triggers_.waitsToStart())
         beginRecording();
     cycle_.start();
-    if (driving_ == Driving::Timers) {
-        if (comm_.Opened())
-            tickTimer_.start();
-        if (options_.statusEverySeconds > 0)
-            statusTimer_.start();
-    }
+    startTicking();
+    if (driving_ == Driving::Timers && options_.statusEverySeconds > 0)
+        statusTimer_.start();
 }
 
 void Recorder::beginRecording() {
     state_ = State::Recording;
     recordingSinceMs_ = services_.clock.monotonicMs();
+    if (driving_ == Driving::Timers && options_.durationMs > 0)
+        durationTimer_.start(std::chrono::milliseconds(options_.durationMs));
     if (triggers_.waitsToStart() && !options_.quiet)
         services_.messages.say(QStringLiteral("%1 recording begins").arg(nowText()));
-}
-
-void Recorder::scheduleTick() {
-    if (driving_ != Driving::Timers)
-        return;
-    // Between two requests nearly every tick finds nothing to do; the timer sleeps through
-    // those, but wakes for the end of a duration.
-    qint64 interval = qint64(PollingCycle::TickMs) * (cycle_.idleTicks() + 1);
-    if (recordingSinceMs_ >= 0 && options_.durationMs > 0) {
-        const qint64 left = recordingSinceMs_ + options_.durationMs - services_.clock.monotonicMs();
-        interval = qBound<qint64>(PollingCycle::TickMs, left, interval);
-    }
-    if (tickTimer_.interval() != interval)
-        tickTimer_.setInterval(int(interval));
 }
 
 void Recorder::tick() {
@@ -162,13 +154,46 @@ void Recorder::tick() {
     }
     cycle_.tick();
     watchHealth();
-    scheduleTick();
+}
+
+void Recorder::timerTick() {
+    plan_.beforeTick();
+    tick();
+    if (!tickTimer_.isActive())
+        return; // ended
+    const qint64 interval = plan_.afterTick();
+    if (tickTimer_.interval() != interval)
+        tickTimer_.setInterval(int(interval));
+}
+
+void Recorder::arrival() {
+    if (driving_ == Driving::ByHand) {
+        cycle_.receive();
+        return;
+    }
+    plan_.beforeArrival();
+    cycle_.receive();
+    const qint64 interval = plan_.afterArrival();
+    if (interval >= 0 && tickTimer_.isActive())
+        tickTimer_.start(int(interval));
 }
 
 void Recorder::watchHealth() {
     for (const QString& message :
-         healthWatch_.update(cycle_.health(), nowText(), services_.clock.monotonicMs()))
+         healthWatch_.update(cycle_.health(), pipeline_.measurement().TimeText))
         services_.messages.say(message);
+}
+
+QDate Recorder::dateOf(const QString& timeText) {
+    // The day changes where the time of day falls back (midnight), or over a long sleep of the
+    // machine; asking the clock costs more than the rest of a reading.
+    const qint64 nowMs = services_.clock.monotonicMs();
+    if (!lastDate_.isValid() || timeText < lastTimeText_ || nowMs - lastDateMs_ > 3600000) {
+        lastDate_ = runStartDate(services_.clock.today(), services_.clock.timeOfDay(), timeText);
+        lastDateMs_ = nowMs;
+    }
+    lastTimeText_ = timeText;
+    return lastDate_;
 }
 
 int Recorder::utcOffsetAt(QDate date, const QString& timeText) {
@@ -186,6 +211,7 @@ int Recorder::utcOffsetAt(QDate date, const QString& timeText) {
 void Recorder::handOver(const QByteArray& line) {
     if (state_ == State::Ending || state_ == State::Ended)
         return;
+    const auto watch = qScopeGuard([this] { watchHealth(); });
     const bool wasRecording = state_ == State::Recording;
     pipeline_.setRecording(wasRecording && pipeline_.dataFile().isOpen());
     const ReadingOutcome outcome =
@@ -211,7 +237,7 @@ void Recorder::handOver(const QByteArray& line) {
 
     RecordedReading reading;
     reading.sequence = ++recorded_;
-    reading.date = runStartDate(services_.clock.today(), services_.clock.timeOfDay(), m.TimeText);
+    reading.date = dateOf(m.TimeText);
     reading.utcOffsetSeconds = utcOffsetAt(reading.date, m.TimeText);
     reading.measurement = &m;
     reading.pipelineWroteLine = pipeline_.recording();
@@ -249,6 +275,7 @@ void Recorder::end() {
     tickTimer_.stop();
     portTimer_.stop();
     statusTimer_.stop();
+    durationTimer_.stop();
     // Not from inside the outlet or the notification that asked for it.
     QMetaObject::invokeMethod(this, &Recorder::finish, Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include "recorder/Outlet.h"
 #include "recorder/RecordOptions.h"
 #include "recorder/ThresholdCommand.h"
+#include "recorder/TickPlan.h"
 #include "recorder/Triggers.h"
 #include "serial/Comm.h"
 
@@ -27,8 +28,8 @@ enum RecorderExit { ExitOk = 0, ExitBadOption = 2, ExitPort = 3, ExitFile = 4 };
 // decides by the triggers whether it is recorded, and hands the recorded readings to the
 // outlets; watches the link's health and ends the run when it is told or has recorded enough.
 //
-// Driven by its own timers, which sleep through the ticks with nothing to do, or by the caller's
-// calls of tick() (tests, benchmarks) with a clock of the caller's.
+// Driven by its own timers, which sleep through the ticks with nothing to do (TickPlan), or by
+// the caller's calls of tick() every 50 ms (tests, benchmarks) with a clock of the caller's.
 class Recorder : public QObject, private PollingIndicators {
     Q_OBJECT
 
@@ -80,13 +81,16 @@ private:
     enum class State { Waiting, Recording, Ending, Ended };
 
     void handOver(const QByteArray& line);
+    void arrival();
+    void timerTick();
+    void startTicking();
     void beginRecording();
     void finish();
     void watchHealth();
-    void scheduleTick();
     QString portName(int comNumber) const;
     QString nowText() const;
     int utcOffsetAt(QDate date, const QString& timeText);
+    QDate dateOf(const QString& timeText);
 
     void setTransmitLamp(bool) override {}
     void setReceiveLamp(bool) override {}
@@ -103,6 +107,7 @@ private:
     Triggers triggers_;
     ThresholdCommand command_;
     HealthWatch healthWatch_;
+    TickPlan plan_;
     std::vector<Outlet*> outlets_;
 
     State state_ = State::Waiting;
@@ -113,6 +118,9 @@ private:
     qint64 startedMs_ = 0;  // monotonic, when polling began
     qint64 recordingSinceMs_ = -1;
     qint64 recorded_ = 0;
+    QDate lastDate_;
+    QString lastTimeText_;
+    qint64 lastDateMs_ = 0;
     QDate offsetDate_;
     int offsetHour_ = -1;
     int offsetSeconds_ = 0;
@@ -120,4 +128,5 @@ private:
     QTimer tickTimer_;
     QTimer portTimer_;
     QTimer statusTimer_;
+    QTimer durationTimer_;
 };
