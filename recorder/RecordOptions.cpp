@@ -63,8 +63,9 @@ RecordCommandLine::RecordCommandLine()
                         QStringLiteral("End after the first recorded reading below <value>."),
                         QStringLiteral("value"))),
       exec_(valued(QStringLiteral("exec-on-threshold"),
-                   QStringLiteral("Run <command> (not through a shell) each time a reading "
-                                  "crosses one of the thresholds above."),
+                   QStringLiteral("Run <command> each time a reading crosses one of the "
+                                  "thresholds above; split into words as a shell would, but run "
+                                  "by none."),
                    QStringLiteral("command"))),
       statusEvery_(valued(QStringLiteral("status-every"),
                           QStringLiteral("With --format jsonl: a status line of the link's "
