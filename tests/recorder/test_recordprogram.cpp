@@ -21,6 +21,7 @@ private slots:
     void eachFormatReadsBack_data();
     void eachFormatReadsBack();
     void aDurationEndsTheRun();
+    void statusLinesAmongTheReadings();
     void exitCodes_data();
     void exitCodes();
     void signalsEndTheRunCleanly_data();
@@ -208,6 +209,35 @@ void TestRecordProgram::aDurationEndsTheRun() {
     QVERIFY2(recorder.outLines().size() >= 3 && recorder.outLines().size() <= 5,
              recorder.out.constData());
     QVERIFY(wall.elapsed() >= 2000);
+}
+
+void TestRecordProgram::statusLinesAmongTheReadings() {
+    QVERIFY(startMeter({"DC 1.000 V"}));
+    RecordProcess recorder({"--port", link_, "--sample-time", "0", "--format", "jsonl",
+                            "--status-every", "1", "--duration", "2.5s"});
+    QVERIFY(recorder.run());
+    QCOMPARE(recorder.exitCode(), 0);
+    int statuses = 0;
+    qint64 readings = 0;
+    for (const QByteArray& line : recorder.outLines()) {
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        if (o.contains("seq")) {
+            ++readings;
+            continue;
+        }
+        const QJsonObject status = o.value("status").toObject();
+        ++statuses;
+        QVERIFY(QDateTime::fromString(o.value("time").toString(), Qt::ISODate).isValid());
+        // The readings so far, each asked for and handed over.
+        QCOMPARE(status.value("readings").toInteger(), readings);
+        QVERIFY(status.value("requests_sent").toInteger() >= readings);
+        QCOMPARE(status.value("replies_handed_over").toInteger(), readings);
+        QCOMPARE(status.value("silent").toBool(), false);
+    }
+    QCOMPARE(statuses, 2);
+    QVERIFY(readings >= 5);
 }
 
 void TestRecordProgram::exitCodes_data() {
