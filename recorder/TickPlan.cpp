@@ -11,7 +11,7 @@ void TickPlan::beforeTick() {
 qint64 TickPlan::afterTick() {
     lastTickMs_ = clock_.monotonicMs();
     waiting_ = !cycle_.replyReceived();
-    sleeping_ = waiting_ ? cycle_.waitingTicks() : cycle_.idleTicks();
+    sleeping_ = qMin(MaxSleepingTicks, waiting_ ? cycle_.waitingTicks() : cycle_.idleTicks());
     return qint64(PollingCycle::TickMs) * (sleeping_ + 1);
 }
 
@@ -30,7 +30,7 @@ qint64 TickPlan::afterArrival() {
         return -1;
     // From the tick after the reply on, the cycle waits only for the next request to be due.
     waiting_ = false;
-    sleeping_ = cycle_.idleTicks();
+    sleeping_ = qMin(MaxSleepingTicks, cycle_.idleTicks());
     const qint64 due = lastTickMs_ + qint64(PollingCycle::TickMs) * (sleeping_ + 1);
     return qMax<qint64>(0, due - clock_.monotonicMs());
 }

@@ -12,6 +12,9 @@ class PollingCycle;
 // on the same ticks as if it had woken for each.
 class TickPlan {
 public:
+    // An hour: a sample time of days still wakes the timer now and then, within its range.
+    static constexpr int MaxSleepingTicks = 72000;
+
     TickPlan(PollingCycle& cycle, const Clock& clock) : cycle_(cycle), clock_(clock) {}
 
     // The timer fired: the ticks it slept through go to the cycle; run tick() next.

@@ -89,16 +89,22 @@ void TestTickPlan::requestsOnTheSameTicksAsWakingForEach_data() {
     // Per request: "delay:bytes|delay:bytes" after it, or "-" for no answer.
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<int>("wakeUpsAtMost"); // of the sleeping timer over the run
+    QTest::addColumn<int>("seconds");       // of the run
 
-    QTest::newRow("as fast as it answers") << 0 << QStringList{"113:DC 1.0 V\\r"} << 400;
-    QTest::newRow("a reading a second") << 2 << QStringList{"113:DC 1.0 V\\r"} << 70;
-    QTest::newRow("a reply in pieces") << 0 << QStringList{"8:D|17:C|60:DC 1|133:.0 V\\r"} << 400;
+    QTest::newRow("as fast as it answers") << 0 << QStringList{"113:DC 1.0 V\\r"} << 400 << 20;
+    QTest::newRow("a reading a second") << 2 << QStringList{"113:DC 1.0 V\\r"} << 70 << 20;
+    QTest::newRow("a reply in pieces")
+        << 0 << QStringList{"8:D|17:C|60:DC 1|133:.0 V\\r"} << 400 << 20;
     QTest::newRow("silences between replies")
-        << 0 << QStringList{"-", "113:DC 1.0 V\\r", "-", "-", "87:DC 2.0 V\\r"} << 200;
-    QTest::newRow("a reply after the 80th count") << 0 << QStringList{"4030:DC 1.0 V\\r"} << 30;
-    QTest::newRow("a reply after the timeout") << 0 << QStringList{"4090:DC 1.0 V\\r"} << 30;
+        << 0 << QStringList{"-", "113:DC 1.0 V\\r", "-", "-", "87:DC 2.0 V\\r"} << 200 << 20;
+    QTest::newRow("a reply after the 80th count")
+        << 0 << QStringList{"4030:DC 1.0 V\\r"} << 30 << 20;
+    QTest::newRow("a reply after the timeout") << 0 << QStringList{"4090:DC 1.0 V\\r"} << 30 << 20;
+    // Woken once an hour between two requests.
+    QTest::newRow("a reading every 90 minutes")
+        << 10800 << QStringList{"113:DC 1.0 V\\r"} << 8 << 11000;
     QTest::newRow("a reply too long")
-        << 2 << QStringList{"50:DC 1.23456789012345|70:678 V\\r", "113:DC 1.0 V\\r"} << 40;
+        << 2 << QStringList{"50:DC 1.23456789012345|70:678 V\\r", "113:DC 1.0 V\\r"} << 40 << 20;
 }
 
 // The timer that sleeps through the ticks with nothing to do gives the same requests, beeps and
@@ -107,6 +113,7 @@ void TestTickPlan::requestsOnTheSameTicksAsWakingForEach() {
     QFETCH(int, sampleTicks);
     QFETCH(QStringList, script);
     QFETCH(int, wakeUpsAtMost);
+    QFETCH(int, seconds);
     FakeClock clock;
     const qint64 start = clock.monotonicMs();
     Meter everyTick(clock, sampleTicks);
@@ -115,7 +122,7 @@ void TestTickPlan::requestsOnTheSameTicksAsWakingForEach() {
     qint64 nextFire = start + PollingCycle::TickMs;
     int wakeUps = 0;
 
-    for (qint64 t = start + 1; t <= start + 20000; ++t) {
+    for (qint64 t = start + 1; t <= start + qint64(seconds) * 1000; ++t) {
         clock.advance(1);
         if ((t - start) % PollingCycle::TickMs == 0) {
             everyTick.cycle.tick();
@@ -138,7 +145,7 @@ void TestTickPlan::requestsOnTheSameTicksAsWakingForEach() {
                 nextFire = t + qMax<qint64>(1, interval);
         }
     }
-    QVERIFY(everyTick.requestTimes.size() > 3);
+    QVERIFY(everyTick.requestTimes.size() >= 3);
     QCOMPARE(sleeping.requestTimes, everyTick.requestTimes);
     QCOMPARE(sleeping.lamps.beeps, everyTick.lamps.beeps);
     QCOMPARE(sleeping.lines, everyTick.lines);
