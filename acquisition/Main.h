@@ -1,9 +1,9 @@
 #pragma once
 
-#include "acquisition/SerCommLink.h"
 #include "core/PollingCycle.h"
 #include "core/ReadingPipeline.h"
 #include "core/Replay.h"
+#include "core/SerCommLink.h"
 #include "platform/FileLocations.h"
 #include "platform/Platform.h"
 #include "ui/TextFit.h"

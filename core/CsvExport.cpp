@@ -119,6 +119,10 @@ QString CsvRows::baseUnitOf(const QString& unitText) {
     return shownUnit(displayUnitOf(unitText));
 }
 
+QString CsvRows::shownUnitOf(const QString& unitText) {
+    return shownUnit(unitText);
+}
+
 QByteArray CsvRows::quoted(const QString& field) {
     QByteArray utf8 = field.toUtf8();
     if (!needsQuotes(field))

@@ -37,6 +37,8 @@ public:
     // The unit the value is given in: the unit text without its prefix letter, the degrees as
     // "°C" and "°F".
     static QString baseUnitOf(const QString& unitText);
+    // The unit as the windows show it, prefix included: the degrees as "°C" and "°F".
+    static QString shownUnitOf(const QString& unitText);
     // The field as RFC 4180 writes it.
     static QByteArray quoted(const QString& field);
 

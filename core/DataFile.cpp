@@ -23,12 +23,27 @@ char* putLineText(char* out, const QString& text) {
     return out;
 }
 
-// The user named the file in the file dialog: a link there is the user's choice and is followed.
 // Locked as the sample store is, and emptied only once the lock is held: a name that is the
 // store's own file, or a file another program records to, must not be wiped. Every line goes to
-// the end, also after a line that got only partly written was cut off again.
-File createFile(const QString& path) {
-    File file = File::open(path, FileCalls::WriteOnly | FileCalls::Create | FileCalls::Append);
+// the end, also after a line that got only partly written was cut off again. A file the user named
+// in the file dialog may be a link of the user's choice, and is followed; one that must not be
+// overwritten is opened without following a link planted under its name.
+File createFile(const QString& path, DataFile::Existing existing) {
+    int flags = FileCalls::WriteOnly | FileCalls::Create | FileCalls::Append;
+    if (existing == DataFile::Existing::Refuse)
+        flags |= FileCalls::Exclusive; // refuses a link too, even one that leads nowhere
+    else if (existing == DataFile::Existing::Append)
+        flags = FileCalls::ReadWrite | FileCalls::Create | FileCalls::Append | FileCalls::NoFollow;
+    File file;
+    try {
+        file = File::open(path, flags);
+    } catch (const FileError& e) {
+        if (e.code() == EEXIST)
+            throw InOutError(QStringLiteral("%1 exists already").arg(path));
+        if (e.code() == ELOOP && existing == DataFile::Existing::Append)
+            throw InOutError(QStringLiteral("%1 is a symbolic link").arg(path));
+        throw;
+    }
     try {
         file.lock();
     } catch (const FileError& e) {
@@ -37,7 +52,7 @@ File createFile(const QString& path) {
             throw InOutError(QStringLiteral("%1 is in use").arg(QFileInfo(path).fileName()));
     }
     // Devices such as /dev/full cannot be truncated and need not be.
-    if (file.status().regular)
+    if (existing == DataFile::Existing::Overwrite && file.status().regular)
         file.truncate(0);
     return file;
 }
@@ -91,11 +106,20 @@ DataFile::~DataFile() {
     }
 }
 
-void DataFile::create(const QString& path) {
+void DataFile::create(const QString& path, Existing existing) {
     flushAndClose();
-    file_ = createFile(path);
+    File file = createFile(path, existing);
+    const FileStatus status = file.status();
+    qint64 size = existing == Existing::Append && status.regular ? status.size : 0;
+    // A last line without its end (written by hand, or cut short) stays a line of its own.
+    char last = 0;
+    if (size > 0 && (file.read(&last, 1, size - 1) != 1 || last != '\n')) {
+        file.write("\r\n", 2);
+        size += 2;
+    }
+    file_ = std::move(file);
     path_ = path;
-    size_ = 0;
+    size_ = size;
 }
 
 void DataFile::writeLine(const Measurement& m) {

@@ -27,11 +27,17 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    // Creates the file empty (an existing one is overwritten); a link the user named leads to the
-    // file that is written. An open file is flushed and closed first. Raises InOutError with the
-    // system's message when the file cannot be created, and leaves a file untouched that the sample
-    // store or another program holds locked.
-    void create(const QString& path);
+    // What create does with a file that is there already.
+    enum class Existing {
+        Overwrite, // emptied; a link the user named leads to the file that is written
+        Refuse,    // left alone: create raises InOutError; so is a link planted under the name
+        Append,    // lines added at its end; a link under the name is refused, not followed
+    };
+
+    // Creates the file empty (or as `existing` says). An open file is flushed and closed first.
+    // Raises InOutError with the system's message when the file cannot be created, and leaves a
+    // file untouched that the sample store or another program holds locked.
+    void create(const QString& path, Existing existing = Existing::Overwrite);
     bool isOpen() const { return file_.isOpen(); }
     const QString& path() const { return path_; }
 

@@ -21,11 +21,31 @@ void PollingCycle::restartPeriod() {
     nextTime_ = curTime_ + HalfSecondMs;
 }
 
+LinkHealth PollingCycle::health() const {
+    LinkHealth health = health_;
+    health.portReopenings = link_.reopenings();
+    return health;
+}
+
 int PollingCycle::idleTicks() const {
     if (!link_.isOpen() || !replyReceived_)
         return 0;
     const qint64 remaining = nextTime_ - curTime_;
     return remaining > TickMs ? int((remaining - 1) / TickMs) : 0;
+}
+
+int PollingCycle::waitingTicks() const {
+    if (!link_.isOpen() || replyReceived_)
+        return 0;
+    return AckLimitTicks - waitTicks_;
+}
+
+void PollingCycle::skipTicks(int ticks) {
+    if (ticks <= 0 || !link_.isOpen())
+        return;
+    curTime_ += qint64(ticks) * TickMs;
+    if (!replyReceived_)
+        waitTicks_ = qMin(AckLimitTicks, waitTicks_ + ticks);
 }
 
 void PollingCycle::catchUpSkippedTicks() {
@@ -47,11 +67,19 @@ void PollingCycle::tick() {
     if (waitTicks_ == AckLimitTicks) {
         indicators_.beep();
         indicators_.setNotAcknowledged(true);
+        // A reply that came after the 80th count still beeps here, but it did come.
+        if (!replyReceived_) {
+            ++health_.repliesTimedOut;
+            if (!health_.silent) {
+                health_.silent = true;
+                ++health_.wentSilent;
+            }
+        }
     }
     nextTime_ = curTime_ + qint64(sampleTicks_) * HalfSecondMs;
 
     char stale[RxCapacity];
-    link_.read(stale, RxCapacity);
+    dropNoise(qMax(0, link_.read(stale, RxCapacity)));
 
     indicators_.setTransmitLamp(true);
     replyReceived_ = false;
@@ -59,25 +87,37 @@ void PollingCycle::tick() {
     rxBuffer_.clear();
     overlong_ = false;
     link_.write(Request);
+    ++health_.requestsSent;
 }
 
 void PollingCycle::receive() {
     char scratch[RxCapacity] = {};
     const int count = link_.read(scratch, RxCapacity);
-    if (count <= 0 || replyReceived_)
+    if (count <= 0)
         return;
+    if (replyReceived_) {
+        dropNoise(count);
+        return;
+    }
 
     // The bytes up to the first zero byte. A full buffer still takes the carriage return that
     // ends a reply of exactly RxCapacity characters; anything else there makes the reply too
     // long, it keeps its first characters and stays open until the request times out.
-    for (int i = 0; i < count && scratch[i] != 0; ++i) {
-        if (rxBuffer_.size() < RxCapacity)
+    int i = 0;
+    for (; i < count && scratch[i] != 0; ++i) {
+        if (rxBuffer_.size() < RxCapacity) {
             rxBuffer_.append(scratch[i]);
-        else if (scratch[i] == '\r' && rxBuffer_.size() == RxCapacity && !overlong_)
+        } else if (scratch[i] == '\r' && rxBuffer_.size() == RxCapacity && !overlong_) {
             rxBuffer_.append(scratch[i]);
-        else
+        } else {
+            // Past a carriage return already in the buffer it is only what followed the reply.
+            if (!overlong_ && rxBuffer_.indexOf('\r') < 0)
+                ++health_.repliesTooLong;
             overlong_ = true;
+            dropNoise(1);
+        }
     }
+    dropNoise(count - i);
 
     if (rxBuffer_.size() == 1)
         indicators_.setTransmitLamp(false);
@@ -88,10 +128,16 @@ void PollingCycle::receive() {
     if (cr < 0)
         return;
     const QByteArray line = rxBuffer_.left(cr);
+    dropNoise(int(rxBuffer_.size()) - cr - 1);
     rxBuffer_.truncate(cr);
 
     indicators_.setNotAcknowledged(false);
     indicators_.setReceiveLamp(false);
     replyReceived_ = true;
+    ++health_.repliesHandedOver;
+    if (health_.silent) {
+        health_.silent = false;
+        ++health_.cameBack;
+    }
     handOver_(line);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LinkHealth.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -15,6 +17,8 @@ public:
     // Non-blocking: at most `count` bytes that have already arrived.
     virtual int read(char* buffer, int count) = 0;
     virtual void write(char byte) = 0;
+    // Times the device came back after it had gone away and was opened again by itself.
+    virtual quint64 reopenings() const { return 0; }
 };
 
 // What the cycle shows: the TxD and RxD lamps, the not-acknowledged picture and the beep.
@@ -59,14 +63,25 @@ public:
     // that, so before it the skipped ticks are counted as passed with catchUpSkippedTicks.
     int idleTicks() const;
     void catchUpSkippedTicks();
+    // While a reply is awaited, the ticks from the last one on that will only count towards the
+    // timeout; the one after them sends the request again. A timer may sleep through them and
+    // hand them in with skipTicks, once they have passed, before anything else reaches the cycle.
+    int waitingTicks() const;
+    // `ticks` ticks that passed without tick(), each taken as tick() would have taken it had it
+    // found nothing to do. At most idleTicks() or waitingTicks() of them.
+    void skipTicks(int ticks);
 
     int sampleTicks() const { return sampleTicks_; }
     void setSampleTicks(int ticks) { sampleTicks_ = ticks; }
     bool replyReceived() const { return replyReceived_; }
     int waitTicks() const { return waitTicks_; }
     const QByteArray& rxBuffer() const { return rxBuffer_; }
+    // Counted from construction on.
+    LinkHealth health() const;
 
 private:
+    void dropNoise(int count) { health_.noiseBytesDropped += quint64(count); }
+
     PollingLink& link_;
     PollingIndicators& indicators_;
     const Clock& clock_;
@@ -79,4 +94,5 @@ private:
     int waitTicks_ = 0;
     QByteArray rxBuffer_;   // at most RxCapacity characters and the carriage return
     bool overlong_ = false; // the awaited reply ran past RxCapacity characters
+    LinkHealth health_;
 };

@@ -138,6 +138,13 @@ public:
     // The device behind "COMn:", for showing to the user.
     virtual QString devicePathFor(int comNumber) const = 0;
 
+    // Times the device behind id went away and was opened again by itself since its openComm;
+    // 0 for a device that never reopens on its own.
+    virtual quint32 reopenCount(qint16 id) const {
+        Q_UNUSED(id);
+        return 0;
+    }
+
     // The serial ports present now, in the system's order.
     virtual QList<SerialPortEntry> presentPorts() const = 0;
     // From the next openComm on, and in later runs, "COMn:" stands for `device`. Raises

@@ -11,31 +11,36 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-// What each signal did before we took it over, for the destructor to put back; a signal left
-// alone keeps no entry.
+// What each signal did before this object took it over, for the destructor to put back; a
+// signal left alone keeps no entry.
 struct Taken {
     int signal;
     bool taken = false;
     struct sigaction before {};
 };
-Taken taken[] = {{SIGTERM}, {SIGINT}, {SIGHUP}};
+Taken taken[] = {{SIGTERM}, {SIGINT}, {SIGHUP}, {SIGUSR1}};
 
-extern "C" void onTerminationSignal(int) {
-    const char byte = 1;
+extern "C" void onTerminationSignal(int sig) {
+    const char byte = char(sig);
     // Only async-signal-safe work here: the event loop picks the byte up.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
 }
 
 // A hang-up or an interrupt that was ignored when the program started was ignored on purpose
 // (`nohup`, a job started in the background by a shell), so it stays ignored. The session's end
-// (SIGTERM) is always taken: it must close as Exit does.
-bool keepsIgnored(int sig, const struct sigaction& before) {
-    return (sig == SIGHUP || sig == SIGINT) && before.sa_handler == SIG_IGN;
+// (SIGTERM) is taken unless the program asks to keep every ignored signal ignored, as one that a
+// service manager starts does.
+bool keepsIgnored(int sig, const struct sigaction& before, bool keepEveryIgnored) {
+    if (before.sa_handler != SIG_IGN)
+        return false;
+    return keepEveryIgnored || sig == SIGHUP || sig == SIGINT;
 }
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(QObject* parent) : TerminationSignals(Choice(), parent) {}
+
+TerminationSignals::TerminationSignals(Choice choice, QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
@@ -46,8 +51,11 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (Taken& t : taken) {
+        if (t.signal == SIGUSR1 && !choice.statusSignal)
+            continue;
         t.taken = sigaction(t.signal, nullptr, &t.before) == 0 &&
-                  !keepsIgnored(t.signal, t.before) && sigaction(t.signal, &action, nullptr) == 0;
+                  !keepsIgnored(t.signal, t.before, choice.keepIgnored) &&
+                  sigaction(t.signal, &action, nullptr) == 0;
     }
 }
 
@@ -66,15 +74,24 @@ TerminationSignals::~TerminationSignals() {
 }
 
 void TerminationSignals::readSignal() {
-    char byte;
-    [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
-    emit terminationRequested();
+    char byte = 0;
+    if (::read(signalPipe[1], &byte, 1) != 1)
+        return;
+    if (byte == char(SIGUSR1))
+        emit statusRequested();
+    else
+        emit terminationRequested();
 }
 
 #else
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
+TerminationSignals::TerminationSignals(Choice, QObject* parent) : QObject(parent) {}
 TerminationSignals::~TerminationSignals() = default;
 void TerminationSignals::readSignal() {}
 
 #endif
+
+// The meta-object in this object file, not in the one the library's other classes share: a
+// program that takes only this class of the layer links nothing else of it.
+#include "moc_TerminationSignals.cpp"

@@ -12,11 +12,21 @@ class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
+    struct Choice {
+        // Every signal ignored when the program started stays ignored, SIGTERM too: started by a
+        // service manager that keeps them from it, a program keeps running.
+        bool keepIgnored = false;
+        // SIGUSR1 raises statusRequested.
+        bool statusSignal = false;
+    };
+
     explicit TerminationSignals(QObject* parent = nullptr);
+    explicit TerminationSignals(Choice choice, QObject* parent = nullptr);
     ~TerminationSignals() override;
 
 signals:
     void terminationRequested();
+    void statusRequested();
 
 private:
     void readSignal();

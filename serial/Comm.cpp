@@ -210,8 +210,13 @@ void TSerComm::Close() {
     device_.escapeCommFunction(CommId_, SerialDevice::ClrDtr);
     device_.escapeCommFunction(CommId_, SerialDevice::ClrRts);
     device_.enableCommNotification(CommId_, nullptr, -1, -1);
+    closedReopenings_ += device_.reopenCount(CommId_);
     device_.closeComm(CommId_);
     Opened_ = false;
+}
+
+quint64 TSerComm::Reopenings() const {
+    return closedReopenings_ + (Opened_ ? device_.reopenCount(CommId_) : 0);
 }
 
 void TSerComm::CheckError() {

@@ -88,6 +88,8 @@ public:
     qint16 CommId() const { return CommId_; }
     qint16 ReadCount() const { return ReadCount_; }
     const QString& DeviceName() const { return DeviceName_; }
+    // Times the device went away while open and was opened again by itself, over every Open.
+    quint64 Reopenings() const;
 
     // Does nothing if open. Throws Exception with the fixed message of the failure; when the
     // device has more to say, a second line of the message names the device and the reason.
@@ -137,6 +139,7 @@ private:
     qint16 ReadCount_ = 0;
     QString DeviceName_;
 
+    quint64 closedReopenings_ = 0; // of the opens before the current one
     bool dispatching_ = false;
     bool missedNotification_ = false;
     int bytesReadInCall_ = 0;

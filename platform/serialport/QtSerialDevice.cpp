@@ -251,6 +251,7 @@ public:
         }
         attached();
         configure();
+        ++reopenings;
         events = 0;
         if (serial.bytesAvailable() > 0)
             scheduleNotify();
@@ -316,6 +317,7 @@ public:
     bool rts = true;
     bool pty = false;
     bool lost = false;
+    quint32 reopenings = 0;
     quint16 eventMask = 0;
     quint16 events = 0;
     quint16 pendingErrors = 0;
@@ -406,9 +408,16 @@ QtSerialDevice::Port* QtSerialDevice::port(qint16 id) const {
     return it == ports_.end() ? nullptr : it->second.get();
 }
 
+quint32 QtSerialDevice::reopenCount(qint16 id) const {
+    const Port* p = port(id);
+    return p ? p->reopenings : 0;
+}
+
 QString QtSerialDevice::devicePathFor(int comNumber) const {
     if (comNumber < 1)
         return {};
+    if (const auto pin = pinned_.find(comNumber); pin != pinned_.end())
+        return pin->second;
     const QString key = QStringLiteral("COM%1").arg(comNumber);
     const QString mapped = IniFile(iniPath_, defaultsIniPath_)
                                .readString(QStringLiteral("Ports"), key, QString())

@@ -36,7 +36,11 @@ public:
     qint16 getCommError(qint16 id, TComStat& stat) override;
     qint16 closeComm(qint16 id) override;
     QString lastOpenFailureDetail() const override { return lastOpenFailureDetail_; }
+    quint32 reopenCount(qint16 id) const override;
     QString devicePathFor(int comNumber) const override;
+    // For the life of this object "COMn:" stands for `device`, whatever the settings file says;
+    // nothing is written there.
+    void pinDevice(int comNumber, const QString& device) { pinned_[comNumber] = device; }
     // QSerialPortInfo's list, each with its stable name.
     QList<SerialPortEntry> presentPorts() const override;
     // Writes "COMn=device" to section "Ports" of the settings file.
@@ -53,6 +57,7 @@ private:
 
     QString iniPath_;
     QString defaultsIniPath_;
+    std::map<int, QString> pinned_;
     std::map<qint16, std::unique_ptr<Port>> ports_;
     // Closed from inside their own notification; freed at a later close or with the device.
     std::vector<std::unique_ptr<Port>> retired_;

@@ -41,6 +41,9 @@ private slots:
     void createOverwritesAndClosesThePreviousFile();
     void creationFailures_data();
     void creationFailures();
+    void anExistingFile_data();
+    void anExistingFile();
+    void appendingFileAcceptsANewOne();
     void sampleStoreCannotBeNamed();
     void fullDiskRaisesTheSystemMessage();
     void partlyWrittenLineIsTakenBack();
@@ -168,6 +171,68 @@ void TestDataFile::creationFailures() {
         QCOMPARE(e.message(), message);
     }
     QVERIFY(!file.isOpen());
+}
+
+void TestDataFile::anExistingFile_data() {
+    QTest::addColumn<int>("existing"); // DataFile::Existing
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("linked");      // the name is a link to the file
+    QTest::addColumn<QByteArray>("after"); // of the file, "" after a refusal: untouched
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray old = formatDataFileLine("11:00:00", "DC", "9", "V");
+    const QByteArray line = formatDataFileLine("12:00:00", "DC", "1", "V");
+    const int overwrite = int(DataFile::Existing::Overwrite);
+    const int refuse = int(DataFile::Existing::Refuse);
+    const int append = int(DataFile::Existing::Append);
+    QTest::newRow("refused") << refuse << old << false << old << "exists already";
+    QTest::newRow("refused through a link") << refuse << old << true << old << "exists already";
+    QTest::newRow("appended to") << append << old << false << old + line << "";
+    QTest::newRow("an unfinished last line stays its own")
+        << append << QByteArray("11:00:00      DC   9") << false
+        << QByteArray("11:00:00      DC   9\r\n") + line << "";
+    QTest::newRow("an empty file appended to") << append << QByteArray() << false << line << "";
+    QTest::newRow("no appending through a link")
+        << append << old << true << old << "is a symbolic link";
+    QTest::newRow("overwritten") << overwrite << old << false << line << "";
+}
+
+void TestDataFile::anExistingFile() {
+    QFETCH(int, existing);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, linked);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, refusal);
+    const QString target = dir_->filePath("run.dat");
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    QString name = target;
+    if (linked) {
+        name = dir_->filePath("planted.dat");
+        QVERIFY(QFile::link(target, name));
+    }
+    DataFile file;
+    try {
+        file.create(name, DataFile::Existing(existing));
+        QVERIFY2(refusal.isEmpty(), "not refused");
+        file.writeLine(reading("12:00:00", "DC", "1", "V"));
+        file.flushAndClose();
+    } catch (const InOutError& e) {
+        QVERIFY2(!refusal.isEmpty() && e.message().endsWith(refusal), qPrintable(e.message()));
+        QVERIFY(!file.isOpen());
+    }
+    QCOMPARE(fileBytes(target), after);
+}
+
+void TestDataFile::appendingFileAcceptsANewOne() {
+    const QString path = dir_->filePath("new.dat");
+    DataFile file;
+    file.create(path, DataFile::Existing::Append);
+    file.writeLine(reading("12:00:00", "DC", "1", "V"));
+    QCOMPARE(fileBytes(path), formatDataFileLine("12:00:00", "DC", "1", "V"));
 }
 
 void TestDataFile::sampleStoreCannotBeNamed() {

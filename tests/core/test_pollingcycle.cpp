@@ -96,6 +96,8 @@ private slots:
     void staleInputIsDiscardedBeforeEachRequest();
     void idleTicksAreThoseBeforeTheNextRequest();
     void skippedTicksCountForTheRestartedPeriod();
+    void healthCountsWhatTheLinkDid_data();
+    void healthCountsWhatTheLinkDid();
 };
 
 void TestPollingCycle::firstRequestHalfASecondAfterStart() {
@@ -308,6 +310,58 @@ void TestPollingCycle::skippedTicksCountForTheRestartedPeriod() {
         rig.cycle.tick();
     }
     QCOMPARE(ticks, 10);
+}
+
+void TestPollingCycle::healthCountsWhatTheLinkDid_data() {
+    // Steps: "A" ticks until a request goes out (after a timeout, if no reply came), "W" ticks 80
+    // times, "+..." bytes arrive and are read, "~..." bytes wait unread for the next request.
+    QTest::addColumn<QList<QByteArray>>("steps");
+    // requests, replies, timed out, too long, noise bytes, went silent, came back
+    QTest::addColumn<QList<quint64>>("counts");
+    using Steps = QList<QByteArray>;
+    using Counts = QList<quint64>;
+    QTest::newRow("a clean reading") << Steps{"A", "+DC 1.0 V\r"} << Counts{1, 1, 0, 0, 0, 0, 0};
+    QTest::newRow("the tail after the carriage return")
+        << Steps{"A", "+DC 1.0 V\rRES 1"} << Counts{1, 1, 0, 0, 5, 0, 0};
+    QTest::newRow("bytes while no reply is awaited")
+        << Steps{"+DC 1.0 V\r", "A", "+DC 2.0 V\r", "+xy"} << Counts{1, 1, 0, 0, 11, 0, 0};
+    QTest::newRow("stale bytes dropped at the request")
+        << Steps{"~abc", "A", "+DC 1.0 V\r"} << Counts{1, 1, 0, 0, 3, 0, 0};
+    QTest::newRow("a zero byte ends what arrived with it")
+        << Steps{"A", QByteArray("+DC 1\0xyz", 9), "+ V\r"} << Counts{1, 1, 0, 0, 4, 0, 0};
+    QTest::newRow("a reply too long times out, the next one comes back")
+        << Steps{"A", "+" + QByteArray(20, 'x'), "+xxxxx\r", "A", "+DC 1.0 V\r"}
+        << Counts{2, 1, 1, 1, 6, 1, 1};
+    QTest::newRow("silent twice, back twice")
+        << Steps{"A", "A", "A", "+DC 1.0 V\r", "A", "A", "+DC 1.0 V\r"}
+        << Counts{5, 2, 3, 0, 0, 2, 2};
+    QTest::newRow("a reply after the 80th count did not time out")
+        << Steps{"A", "W", "+DC 1.0 V\r", "A"} << Counts{2, 1, 0, 0, 0, 0, 0};
+}
+
+void TestPollingCycle::healthCountsWhatTheLinkDid() {
+    QFETCH(QList<QByteArray>, steps);
+    QFETCH(QList<quint64>, counts);
+    Rig rig;
+    rig.cycle.setSampleTicks(0);
+    for (const QByteArray& step : steps) {
+        if (step == "A") {
+            QVERIFY(rig.ticksUntilRequest() > 0);
+        } else if (step == "W") {
+            for (int n = 0; n < PollingCycle::AckLimitTicks; ++n)
+                rig.tick();
+        } else if (step.startsWith('+')) {
+            rig.arrive(step.mid(1));
+        } else {
+            rig.link.arrivals.push_back(step.mid(1));
+        }
+    }
+    const LinkHealth h = rig.cycle.health();
+    const QList<quint64> got{h.requestsSent,   h.repliesHandedOver, h.repliesTimedOut,
+                             h.repliesTooLong, h.noiseBytesDropped, h.wentSilent,
+                             h.cameBack};
+    QCOMPARE(got, counts);
+    QCOMPARE(h.silent, h.wentSilent > h.cameBack);
 }
 
 TORVIK_TEST_MAIN(TestPollingCycle)

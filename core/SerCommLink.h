@@ -12,6 +12,7 @@ public:
         return comm_.Read(buffer, static_cast<quint16>(count));
     }
     void write(char byte) override { comm_.WriteChar(byte); }
+    quint64 reopenings() const override { return comm_.Reopenings(); }
 
 private:
     TSerComm& comm_;
