@@ -5,9 +5,11 @@
 #include <cerrno>
 
 #ifdef _WIN32
+#include <climits>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
+#include <string>
 #include <sys/stat.h>
 #include <windows.h>
 #else
