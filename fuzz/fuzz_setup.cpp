@@ -111,7 +111,6 @@ private:
         explicit Reader(const MemoryFile& file) : file_(file) {}
         qint64 size() const override { return file_.bytes.size(); }
         QFileDevice::Permissions permissions() const override { return file_.permissions; }
-        bool atEnd() const override { return at_ >= file_.bytes.size(); }
         qint64 read(char* data, qint64 maxCount) override {
             const qint64 count = qMin(maxCount, qint64(file_.bytes.size()) - at_);
             if (file_.failReadAt >= 0 && at_ + count > file_.failReadAt)
