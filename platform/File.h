@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 // A failed file call; the message is the system's reason ("No space left on device").
 class FileError : public InOutError {
 public:
@@ -110,3 +112,11 @@ private:
 void replaceFile(const QString& target, const QByteArray& bytes,
                  int permissions = ReplacementFile::TargetsPermissions,
                  ReplacementFile::Link link = ReplacementFile::Link::Replace);
+
+// For a file Qt made (QTemporaryFile): gives it the permissions any new file of the user gets
+// (0666 less the umask; on Windows the folder's rules apply, nothing to do).
+void giveNewFilePermissions(QFileDevice& file);
+// Syncs a file Qt made to the disk and renames it over `target`, replacing a link there rather
+// than following it. The file is closed afterwards on Windows, where an open file cannot be
+// renamed. Raises FileError.
+void syncAndRename(QFileDevice& file, const QString& target);
