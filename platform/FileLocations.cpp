@@ -62,6 +62,14 @@ FileLocations FileLocations::inFolder(const QString& dir) {
 }
 
 FileLocations FileLocations::forProgram(const QString& programDir) {
+#ifdef _WIN32
+    // Beside the program when its folder takes files, else per user in %APPDATA%\TORVIK and
+    // the samples in %LOCALAPPDATA%\TORVIK, as Windows programs keep them.
+    const UserFolders user{QDir::homePath(),
+                           QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")),
+                           QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))};
+    return chooseFileLocations(programDir, user, QString(), folderIsWritable);
+#else
     const UserFolders environment{QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
                                   qEnvironmentVariable("XDG_STATE_HOME")};
     const uint uid = FileCalls::current().userId();
@@ -76,6 +84,7 @@ FileLocations FileLocations::forProgram(const QString& programDir) {
     const QString installedDir;
 #endif
     return chooseFileLocations(programDir, user, installedDir, folderIsWritable);
+#endif
 }
 
 UserFolders userFoldersFor(const UserFolders& environment, uint uid, std::optional<uint> homeOwner,
@@ -126,6 +135,10 @@ void makeFolderFor(const QString& filePath, bool privateFolder) {
     }
     if (!privateFolder)
         return;
+#ifdef _WIN32
+    // The folder's access list, not a mode, keeps others out; a user's profile has one.
+    return;
+#endif
     // As ssh does with its own folder: settings and samples are not kept where another user
     // could put a file or a link of theirs.
     if (!pathStatus(folder, status, true))
