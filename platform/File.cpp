@@ -5,6 +5,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -287,17 +288,21 @@ void giveNewFilePermissions(QFileDevice& file) {
 #endif
 }
 
-void syncAndRename(QFileDevice& file, const QString& target) {
+void syncAndRename(QTemporaryFile& file, const QString& target) {
 #ifdef _WIN32
     // Qt's handle is not a C run-time descriptor here: the file is synced through one of ours.
-    file.close();
-    File synced = File::open(file.fileName(), FileCalls::ReadWrite);
-    synced.sync();
-    synced.close();
+    // Qt keeps its own handle open until the rename, which it makes.
+    {
+        File synced = File::open(file.fileName(), FileCalls::ReadWrite);
+        synced.sync();
+        synced.close();
+    }
+    if (!file.rename(target))
+        throw FileError(EACCES, file.errorString());
 #else
     if (calls().sync(file.handle(), false) != 0)
         raiseError();
-#endif
     if (calls().rename(QFile::encodeName(file.fileName()), QFile::encodeName(target)) != 0)
         raiseError();
+#endif
 }

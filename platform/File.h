@@ -7,6 +7,7 @@
 #include <QString>
 
 class QFileDevice;
+class QTemporaryFile;
 
 // A failed file call; the message is the system's reason ("No space left on device").
 class FileError : public InOutError {
@@ -116,7 +117,6 @@ void replaceFile(const QString& target, const QByteArray& bytes,
 // For a file Qt made (QTemporaryFile): gives it the permissions any new file of the user gets
 // (0666 less the umask; on Windows the folder's rules apply, nothing to do).
 void giveNewFilePermissions(QFileDevice& file);
-// Syncs a file Qt made to the disk and renames it over `target`, replacing a link there rather
-// than following it. The file is closed afterwards on Windows, where an open file cannot be
-// renamed. Raises FileError.
-void syncAndRename(QFileDevice& file, const QString& target);
+// Syncs a temporary file to the disk and renames it over `target`, replacing a link there rather
+// than following it. Raises FileError.
+void syncAndRename(QTemporaryFile& file, const QString& target);
