@@ -38,12 +38,9 @@ bool sameFolder(const QString& a, const QString& b) {
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
+#ifndef _WIN32
 // The home the user database gives for the user; empty when it has none.
 QString homeOf(uint uid) {
-#ifdef _WIN32
-    (void)uid;
-    return {};
-#else
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
     passwd entry{};
@@ -52,8 +49,8 @@ QString homeOf(uint uid) {
         !found->pw_dir)
         return {};
     return QFile::decodeName(found->pw_dir);
-#endif
 }
+#endif
 
 } // namespace
 
