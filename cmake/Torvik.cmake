@@ -114,10 +114,11 @@ function(torvik_check_floors)
   endforeach()
 endfunction()
 
-# torvik_tests(LIBS lib...): one test program per test_*.cpp in the calling folder. The folder's
-# own headers (its rigs) are included by their path from the source root.
+# torvik_tests(LIBS lib... [POSIX test...]): one test program per test_*.cpp in the calling
+# folder; the POSIX ones (pseudo-terminals, links, file modes, users) are not built for Windows.
+# The folder's own headers (its rigs) are included by their path from the source root.
 function(torvik_tests)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;POSIX" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" rig ${folder})
   set(rig ${CMAKE_BINARY_DIR}/include/${rig})
@@ -125,6 +126,9 @@ function(torvik_tests)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)
+    if(WIN32 AND name IN_LIST T_POSIX)
+      continue()
+    endif()
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport Qt6::Test)
     target_include_directories(${name} PRIVATE ${rig})

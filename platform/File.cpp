@@ -2,11 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -269,4 +275,34 @@ void replaceFile(const QString& target, const QByteArray& bytes, int permissions
     ReplacementFile file(target, permissions, link);
     file.write(bytes);
     file.commit();
+}
+
+void giveNewFilePermissions(QFileDevice& file) {
+#ifdef _WIN32
+    (void)file;
+#else
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (calls().changeMode(file.handle(), int(0666 & ~mask)) != 0)
+        raiseError();
+#endif
+}
+
+void syncAndRename(QTemporaryFile& file, const QString& target) {
+#ifdef _WIN32
+    // Qt's handle is not a C run-time descriptor here: the file is synced through one of ours.
+    // Qt keeps its own handle open until the rename, which it makes.
+    {
+        File synced = File::open(file.fileName(), FileCalls::ReadWrite);
+        synced.sync();
+        synced.close();
+    }
+    if (!file.rename(target))
+        throw FileError(EACCES, file.errorString());
+#else
+    if (calls().sync(file.handle(), false) != 0)
+        raiseError();
+    if (calls().rename(QFile::encodeName(file.fileName()), QFile::encodeName(target)) != 0)
+        raiseError();
+#endif
 }

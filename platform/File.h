@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+class QTemporaryFile;
+
 // A failed file call; the message is the system's reason ("No space left on device").
 class FileError : public InOutError {
 public:
@@ -110,3 +113,10 @@ private:
 void replaceFile(const QString& target, const QByteArray& bytes,
                  int permissions = ReplacementFile::TargetsPermissions,
                  ReplacementFile::Link link = ReplacementFile::Link::Replace);
+
+// For a file Qt made (QTemporaryFile): gives it the permissions any new file of the user gets
+// (0666 less the umask; on Windows the folder's rules apply, nothing to do).
+void giveNewFilePermissions(QFileDevice& file);
+// Syncs a temporary file to the disk and renames it over `target`, replacing a link there rather
+// than following it. Raises FileError.
+void syncAndRename(QTemporaryFile& file, const QString& target);

@@ -49,6 +49,26 @@ void fill(FileStatus& out, const struct _stat64& in) {
     out.permissions = in.st_mode & 0777;
 }
 
+// Windows locks are mandatory: a locked byte cannot be read by others, so the lock is a byte no
+// file reaches.
+OVERLAPPED lockByte() {
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFE;
+    at.OffsetHigh = 0x7FFFFFFF;
+    return at;
+}
+
+// The volume and the file's index tell two names of one file apart; the C run-time's st_dev and
+// st_ino are a drive number (or the descriptor) and 0.
+void fillIdentity(FileStatus& out, HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info))
+        return;
+    out.device = info.dwVolumeSerialNumber;
+    out.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    out.links = info.nNumberOfLinks;
+}
+
 #else
 
 void fill(FileStatus& out, const struct stat& in) {
@@ -81,8 +101,8 @@ FileCalls* FileCalls::replaceCurrent(FileCalls* calls) {
 
 #ifdef _WIN32
 
-// Files are opened in binary and shared for reading only while written: the share mode is the
-// lock that other systems take with lock(). Links cannot be refused here.
+// Files are opened in binary and shared as POSIX files are; lock() takes a byte far past any
+// data, so that the lock keeps out a second writer and no reader. Links cannot be refused here.
 int SystemFileCalls::open(const QByteArray& path, int flags, int mode) {
     if (flags & Folder) {
         errno = ENOTSUP;
@@ -100,12 +120,16 @@ int SystemFileCalls::open(const QByteArray& path, int flags, int mode) {
         native |= _O_TRUNC;
     if (flags & Append)
         native |= _O_APPEND;
-    const int share = (flags & WriteOnly) ? _SH_DENYWR : _SH_DENYNO;
+    const int share = _SH_DENYNO;
     int fd = -1;
     const errno_t error = _wsopen_s(&fd, wide(path).c_str(), native, share,
                                     (mode & 0200) ? _S_IREAD | _S_IWRITE : _S_IREAD);
     if (error != 0) {
-        errno = error == EACCES && (flags & WriteOnly) ? EWOULDBLOCK : error;
+        // A folder refuses with the code of a file one may not open.
+        const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        const bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        errno = error == EACCES && folder ? EISDIR : error;
         return -1;
     }
     return fd;
@@ -134,6 +158,9 @@ int SystemFileCalls::sync(int fd, bool) {
 }
 
 int SystemFileCalls::close(int fd) {
+    // Windows frees a closed file's locks only in its own time; the next program must not wait.
+    OVERLAPPED at = lockByte();
+    UnlockFileEx(HANDLE(_get_osfhandle(fd)), 0, 1, 0, &at);
     return _close(fd);
 }
 
@@ -154,6 +181,7 @@ int SystemFileCalls::status(int fd, FileStatus& status) {
     if (_fstat64(fd, &info) != 0)
         return -1;
     fill(status, info);
+    fillIdentity(status, HANDLE(_get_osfhandle(fd)));
     return 0;
 }
 
@@ -162,6 +190,12 @@ int SystemFileCalls::pathStatus(const QByteArray& path, FileStatus& status, bool
     if (_wstat64(wide(path).c_str(), &info) != 0)
         return -1;
     fill(status, info);
+    const HANDLE handle =
+        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    fillIdentity(status, handle);
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
     return 0;
 }
 
@@ -173,8 +207,13 @@ int SystemFileCalls::makeFolder(const QByteArray& path, int) {
     return _wmkdir(wide(path).c_str());
 }
 
-int SystemFileCalls::lock(int) {
-    return 0; // the share mode of open()
+int SystemFileCalls::lock(int fd) {
+    OVERLAPPED at = lockByte();
+    if (LockFileEx(HANDLE(_get_osfhandle(fd)), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                   0, 1, 0, &at))
+        return 0;
+    errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+    return -1;
 }
 
 uint SystemFileCalls::userId() const {

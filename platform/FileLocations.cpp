@@ -38,12 +38,9 @@ bool sameFolder(const QString& a, const QString& b) {
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
+#ifndef _WIN32
 // The home the user database gives for the user; empty when it has none.
 QString homeOf(uint uid) {
-#ifdef _WIN32
-    (void)uid;
-    return {};
-#else
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
     passwd entry{};
@@ -52,8 +49,8 @@ QString homeOf(uint uid) {
         !found->pw_dir)
         return {};
     return QFile::decodeName(found->pw_dir);
-#endif
 }
+#endif
 
 } // namespace
 
@@ -62,6 +59,14 @@ FileLocations FileLocations::inFolder(const QString& dir) {
 }
 
 FileLocations FileLocations::forProgram(const QString& programDir) {
+#ifdef _WIN32
+    // Beside the program when its folder takes files, else per user in %APPDATA%\TORVIK and
+    // the samples in %LOCALAPPDATA%\TORVIK, as Windows programs keep them.
+    const UserFolders user{QDir::homePath(),
+                           QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")),
+                           QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))};
+    return chooseFileLocations(programDir, user, QString(), folderIsWritable);
+#else
     const UserFolders environment{QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
                                   qEnvironmentVariable("XDG_STATE_HOME")};
     const uint uid = FileCalls::current().userId();
@@ -76,6 +81,7 @@ FileLocations FileLocations::forProgram(const QString& programDir) {
     const QString installedDir;
 #endif
     return chooseFileLocations(programDir, user, installedDir, folderIsWritable);
+#endif
 }
 
 UserFolders userFoldersFor(const UserFolders& environment, uint uid, std::optional<uint> homeOwner,
@@ -126,6 +132,10 @@ void makeFolderFor(const QString& filePath, bool privateFolder) {
     }
     if (!privateFolder)
         return;
+#ifdef _WIN32
+    // The folder's access list, not a mode, keeps others out; a user's profile has one.
+    return;
+#endif
     // As ssh does with its own folder: settings and samples are not kept where another user
     // could put a file or a link of theirs.
     if (!pathStatus(folder, status, true))

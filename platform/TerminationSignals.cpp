@@ -85,9 +85,67 @@ void TerminationSignals::readSignal() {
 
 #else
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
-TerminationSignals::TerminationSignals(Choice, QObject* parent) : QObject(parent) {}
-TerminationSignals::~TerminationSignals() = default;
+#include <QMetaObject>
+
+#include <atomic>
+#include <csignal>
+#include <windows.h>
+
+// Windows has no SIGHUP and no signals between programs: the console tells of Ctrl+C, its
+// window closing and the session ending through a handler on a thread of its own, and the C
+// run-time raises SIGINT and SIGTERM only within the program. Both are passed on to the GUI
+// thread.
+namespace {
+
+std::atomic<TerminationSignals*> instance{nullptr};
+void (*previousInt)(int) = SIG_DFL;
+void (*previousTerm)(int) = SIG_DFL;
+
+void requestTermination() {
+    // Queued to the object's thread, and dropped if it is gone by then.
+    if (TerminationSignals* target = instance.load())
+        QMetaObject::invokeMethod(
+            target, [target] { emit target->terminationRequested(); }, Qt::QueuedConnection);
+}
+
+extern "C" void onTerminationSignal(int sig) {
+    // The run-time puts the default back before calling: taken again for the next one.
+    std::signal(sig, onTerminationSignal);
+    requestTermination();
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        requestTermination();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : TerminationSignals(Choice(), parent) {}
+
+TerminationSignals::TerminationSignals(Choice, QObject* parent) : QObject(parent) {
+    instance = this;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    previousInt = std::signal(SIGINT, onTerminationSignal);
+    previousTerm = std::signal(SIGTERM, onTerminationSignal);
+}
+
+TerminationSignals::~TerminationSignals() {
+    std::signal(SIGINT, previousInt == SIG_ERR ? SIG_DFL : previousInt);
+    std::signal(SIGTERM, previousTerm == SIG_ERR ? SIG_DFL : previousTerm);
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    instance = nullptr;
+}
+
 void TerminationSignals::readSignal() {}
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/File.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,17 +23,6 @@ void setUp(QPdfWriter& writer, const QPageLayout& layout, const QString& title) 
     writer.setPageLayout(layout);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("TORVIK"));
-}
-
-// A PDF file is made with the permissions a new file of the user gets.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // A printer that was never chosen: what a machine without printers starts with, and what Printer
@@ -149,13 +133,17 @@ struct QtPrintService::Job {
     QPageSize paper;
     std::unique_ptr<QTemporaryFile> spool;
     std::unique_ptr<QPdfWriter> writer;
+    // In place of the spool where the queue takes painted pages.
+    std::unique_ptr<QPrinter> printer;
+    QPagedPaintDevice& device() const {
+        return printer ? static_cast<QPagedPaintDevice&>(*printer) : *writer;
+    }
     // Ends before the writer goes.
     QPainter painter;
 };
 
 QtPrintService::QtPrintService(QPrinter& printer, Dialogs* dialogs, PrintQueues* queues)
-    : printer_(printer), dialogs_(dialogs),
-      ownQueues_(queues ? nullptr : std::make_unique<CupsPrintQueues>()),
+    : printer_(printer), dialogs_(dialogs), ownQueues_(queues ? nullptr : systemPrintQueues()),
       queues_(queues ? *queues : *ownQueues_) {}
 
 QtPrintService::~QtPrintService() {
@@ -230,6 +218,18 @@ void QtPrintService::beginDoc() {
 }
 
 void QtPrintService::startSpool(Job& job) {
+    if (job.destination.isEmpty())
+        job.printer = queues_.pagePrinter(job.printerName);
+    if (job.printer) {
+        job.printer->setResolution(Resolution);
+        job.printer->setPageLayout(printer_.pageLayout());
+        job.printer->setDocName(job.title);
+        job.printer->setCreator(QStringLiteral("TORVIK"));
+        if (!job.painter.begin(job.printer.get()))
+            throw Exception(QStringLiteral("The printer %1 could not start the document.")
+                                .arg(job.printerName));
+        return;
+    }
     if (job.destination.isEmpty()) {
         job.spool = std::make_unique<QTemporaryFile>(
             QDir(QDir::tempPath()).filePath(QStringLiteral("TORVIK-XXXXXX.pdf")));
@@ -248,8 +248,12 @@ void QtPrintService::startSpool(Job& job) {
         // Named from the start (it could be made without a name), so that the pages going to
         // disk can be seen beside the file.
         job.spool->fileName();
-        if (::fchmod(job.spool->handle(), newFileMode()) != 0)
-            throw Exception(pdfFileMessage(job.destination, systemError(errno)));
+        // A PDF file is made with the permissions a new file of the user gets.
+        try {
+            giveNewFilePermissions(*job.spool);
+        } catch (const FileError& e) {
+            throw Exception(pdfFileMessage(job.destination, e.message()));
+        }
     }
     job.writer = std::make_unique<QPdfWriter>(job.spool.get());
     setUp(*job.writer, printer_.pageLayout(), job.title);
@@ -259,8 +263,8 @@ void QtPrintService::startSpool(Job& job) {
 
 PageMetrics QtPrintService::pageMetrics() const {
     if (job_) {
-        const QPdfWriter& w = *job_->writer;
-        return {w.width(), w.height(), w.widthMM(), w.heightMM()};
+        const QPagedPaintDevice& d = job_->device();
+        return {d.width(), d.height(), d.widthMM(), d.heightMM()};
     }
     QPdfWriter writer(QString{});
     setUp(writer, printer_.pageLayout(), {});
@@ -270,7 +274,7 @@ PageMetrics QtPrintService::pageMetrics() const {
 void QtPrintService::newPage() {
     if (!job_)
         return;
-    if (!aborted_ && !job_->writer->newPage())
+    if (!aborted_ && !job_->device().newPage())
         throw Exception(QStringLiteral("The printer could not start a new page."));
     ++page_;
     abortCheck();
@@ -302,6 +306,8 @@ void QtPrintService::deliver(Job& job) {
     canvas_.setPainter(nullptr);
     if (!job.painter.end())
         throw Exception(QStringLiteral("The printer could not finish the document."));
+    if (job.printer)
+        return;
     QTemporaryFile& spool = *job.spool;
     const bool written = spool.flush() && spool.error() == QFileDevice::NoError;
     if (job.destination.isEmpty()) {
@@ -313,12 +319,12 @@ void QtPrintService::deliver(Job& job) {
     }
     if (!written)
         throw Exception(pdfFileMessage(job.destination, spool.errorString()));
-    if (::fsync(spool.handle()) != 0)
-        throw Exception(pdfFileMessage(job.destination, systemError(errno)));
-    // rename() replaces whatever stands at the name, a link too, without following it.
-    if (::rename(QFile::encodeName(spool.fileName()).constData(),
-                 QFile::encodeName(job.destination).constData()) != 0)
-        throw Exception(pdfFileMessage(job.destination, systemError(errno)));
+    // Replaces whatever stands at the name, a link too, without following it.
+    try {
+        syncAndRename(spool, job.destination);
+    } catch (const FileError& e) {
+        throw Exception(pdfFileMessage(job.destination, e.message()));
+    }
     spool.setAutoRemove(false);
 }
 
@@ -338,6 +344,9 @@ void QtPrintService::submit(Job& job) {
 
 void QtPrintService::finishJob() {
     canvas_.setPainter(nullptr);
+    // An unfinished job painted on a printer is dropped by its spooler.
+    if (job_ && job_->printer && job_->painter.isActive())
+        job_->printer->abort();
     if (job_ && job_->painter.isActive())
         job_->painter.end();
     // An unfinished job's spool goes with it.

@@ -46,7 +46,9 @@ private:
 // The printing service over the printer that Printer Setup chose. Every job is drawn at
 // `Resolution` into a PDF spool, page by page, with the abort check as each page goes out; only
 // a job that ends without an abort becomes the PDF file or goes to the printer's queue. An
-// aborted job's spool is removed.
+// aborted job's spool is removed. Where the queue takes painted pages instead of PDF files
+// (PrintQueues::pagePrinter, the Windows printers), a printer job is drawn on that printer and
+// an aborted one is aborted there, so it does not print.
 //
 // A PDF file's spool is a new file of its own in the file's folder, renamed over the file when
 // the job has been written and synced: a link planted at the file's name is replaced, never

@@ -3,6 +3,10 @@
 #include <QPageSize>
 #include <QString>
 
+#include <memory>
+
+class QPrinter;
+
 // How one queue of the system's print service would meet a job now.
 struct PrintQueueStatus {
     enum class State {
@@ -28,7 +32,14 @@ public:
     // service's reason.
     virtual QString submit(const QString& queue, const QString& pdfFile, const QString& title,
                            const QPageSize& paper) = 0;
+    // Where the queue takes drawn pages rather than a finished PDF file: a printer for one job
+    // on that queue, which the job's pages are painted on and which submit() is not asked for.
+    // None where the queue takes PDF files.
+    virtual std::unique_ptr<QPrinter> pagePrinter(const QString& queue);
 };
+
+// The system's print service: CupsPrintQueues, or the Windows printers.
+std::unique_ptr<PrintQueues> systemPrintQueues();
 
 // The print service through its own library, the one Qt's printing is built on.
 class CupsPrintQueues : public PrintQueues {
@@ -36,4 +47,14 @@ public:
     PrintQueueStatus status(const QString& queue) override;
     QString submit(const QString& queue, const QString& pdfFile, const QString& title,
                    const QPageSize& paper) override;
+};
+
+// The printers of Windows through Qt's print support; a job is painted on the printer, so an
+// aborted one is dropped by the spooler before it prints.
+class WindowsPrintQueues : public PrintQueues {
+public:
+    PrintQueueStatus status(const QString& queue) override;
+    QString submit(const QString& queue, const QString& pdfFile, const QString& title,
+                   const QPageSize& paper) override;
+    std::unique_ptr<QPrinter> pagePrinter(const QString& queue) override;
 };
