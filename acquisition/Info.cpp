@@ -1,9 +1,12 @@
 #include "acquisition/Info.h"
 
+#include "acquisition/LinkHealthText.h"
+
 #include "ui/Placement.h"
 #include "ui/UiStyle.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -11,7 +14,7 @@ TInfoBox::TInfoBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Info"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(298, 169);
+    setFixedSize(298, 331);
     ui::centreOnScreenWhenShown(*this);
     setFont(ui::arialPixels(13));
 
@@ -33,8 +36,19 @@ TInfoBox::TInfoBox(QWidget* parent) : QDialog(parent) {
     Comments = new QLabel(QStringLiteral("All rights reserved."), this);
     Comments->setGeometry(16, 100, 264, 18);
 
+    LinkGroup = new QGroupBox(QStringLiteral("Link to the meter"), this);
+    LinkGroup->setGeometry(16, 126, 264, 160);
+    LinkFigures = new QLabel(LinkGroup);
+    LinkFigures->setGeometry(10, 20, 244, 136);
+    LinkFigures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    showLinkHealth(LinkHealth());
+
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(104, 130, 89, 26);
+    OKButton->setGeometry(104, 294, 89, 26);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TInfoBox::showLinkHealth(const LinkHealth& health) {
+    LinkFigures->setText(linkHealthText(health));
 }

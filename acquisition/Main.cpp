@@ -217,8 +217,10 @@ void TMainWindow::Help_MClick() {
 }
 
 void TMainWindow::About_MClick() {
-    if (infoBox_)
-        platform_.dialogs.exec(*infoBox_);
+    if (!infoBox_)
+        return;
+    infoBox_->showLinkHealth(cycle_.health());
+    platform_.dialogs.exec(*infoBox_);
 }
 
 void TMainWindow::PrinterSetup_MClick() {

@@ -227,6 +227,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The lamps' tooltip: the link's health as of the moment it is asked for.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // MainControls.cpp

@@ -98,6 +98,7 @@ void TMainWindow::buildControls() {
     FunkLabel->setAlignment(Qt::AlignCenter);
 
     PanelCom = ui::raisedPanel(Client, QRect(317, 120, 97, 51));
+    PanelCom->installEventFilter(this); // its tooltip
     TxDOff = label(PanelCom, QRect(20, 8, 15, 15));
     TxDOn = label(PanelCom, QRect(20, 8, 15, 15));
     TxDOn->hide();

@@ -1,5 +1,7 @@
 #include "acquisition/Main.h"
 
+#include "acquisition/LinkHealthText.h"
+
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
@@ -9,11 +11,13 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 void TMainWindow::TimerSampleTimer() {
     cycle_.tick();
@@ -136,6 +140,18 @@ void TMainWindow::Temp_MClick() {
     pipeline_.setCelsius(tempWindow_->TempCelsius->isChecked());
     pipeline_.statistics().forgetFunction();
     writeSetting(QStringLiteral("Celsius"), pipeline_.celsius() ? 1 : 0);
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PanelCom && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(),
+                           QStringLiteral("TxD: requests to the meter, RxD: its replies\n\n") +
+                               linkHealthText(cycle_.health()),
+                           PanelCom);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainWindow::setTransmitLamp(bool on) {

@@ -31,7 +31,9 @@ int PollingCycle::idleTicks() const {
     if (!link_.isOpen() || !replyReceived_)
         return 0;
     const qint64 remaining = nextTime_ - curTime_;
-    return remaining > TickMs ? int((remaining - 1) / TickMs) : 0;
+    // A timer's interval is an int of milliseconds: a sample time of weeks is slept through an
+    // hour at a time.
+    return remaining > TickMs ? int(qMin<qint64>((remaining - 1) / TickMs, MaxIdleTicks)) : 0;
 }
 
 int PollingCycle::waitingTicks() const {

@@ -43,6 +43,7 @@ public:
     static constexpr int HalfSecondMs = 500;
     static constexpr int RxCapacity = 20;
     static constexpr int TickMs = 50;
+    static constexpr int MaxIdleTicks = 3600 * 1000 / TickMs; // an hour
     // Ticks a reply may take before the meter counts as silent.
     static constexpr int AckLimitTicks = 80;
 

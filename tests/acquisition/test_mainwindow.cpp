@@ -1,15 +1,20 @@
 #include "support/MainWindowRig.h"
 
+#include "acquisition/LinkHealthText.h"
+
 #include "platform/Exception.h"
 #include "platform/qt/BrowserHelpEngine.h"
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QToolTip>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -25,6 +30,7 @@ private slots:
     void wideValueAndUnitAreShownWhole_data();
     void wideValueAndUnitAreShownWhole();
     void silentMeterBeepsAndShowsTheCrossedCable();
+    void lampsAndInfoBoxShowTheLinksHealth();
     void transOffAndOn();
     void transOffAndOnBetweenReadings();
     void sampleTimeDialog();
@@ -204,6 +210,32 @@ void TestMainWindow::silentMeterBeepsAndShowsTheCrossedCable() {
     rig.reply("DC 1.234 V\r");
     QVERIFY(w.PanelNotAck->isHidden());
     QVERIFY(!w.PanelCom->isHidden());
+}
+
+void TestMainWindow::lampsAndInfoBoxShowTheLinksHealth() {
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    w.show();
+    rig.reading("DC 1.234 V");
+    QVERIFY(rig.tickUntilRequest());
+    QVERIFY(rig.tickUntilRequest(81)); // the second request timed out
+
+    // Asked over a lamp, which has no tooltip of its own: the panel answers, with today's figures.
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w.TxDOff->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w.TxDOff, &help);
+    QVERIFY(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    QVERIFY2(tip.contains("The meter is silent.") && tip.contains("requests sent: 3") &&
+                 tip.contains("replies handed over: 1") && tip.contains("replies timed out: 1") &&
+                 tip.contains("went silent: 1"),
+             qPrintable(tip));
+    QToolTip::hideText();
+
+    w.About_MClick();
+    QCOMPARE(rig.info.LinkFigures->text(), linkHealthText(w.pollingCycle().health()));
+    rig.reply("DC 1.234 V\r");
+    w.About_MClick();
+    QVERIFY(rig.info.LinkFigures->text().contains("came back: 1"));
 }
 
 void TestMainWindow::transOffAndOn() {

@@ -289,6 +289,13 @@ void TestPollingCycle::idleTicksAreThoseBeforeTheNextRequest() {
     rig.tick();
     QCOMPARE(rig.link.written.size(), sent.size() + 1);
 
+    // A sample time of 30 days: slept through an hour at a time, the interval still an int.
+    rig.cycle.setSampleTicks(30 * 86400 * 2);
+    rig.arrive("DC 1.234 V\r");
+    rig.ticksUntilRequest();
+    rig.arrive("DC 1.234 V\r");
+    QCOMPARE(rig.cycle.idleTicks(), PollingCycle::MaxIdleTicks);
+
     rig.link.open = false;
     rig.arrive("DC 1.234 V\r");
     QCOMPARE(rig.cycle.idleTicks(), 0);
