@@ -17,6 +17,9 @@ struct PublisherSettings {
     QString credentialsFile;
     int queueBound = 10000;    // messages kept while the broker is away or has not acknowledged
     int keepAliveSeconds = 60; // the broker sends the last will this long after losing us
+    // PREFIX/status, "online" and as the last will "offline". Off for a mere test of the
+    // settings, which must not speak for a publisher of the same prefix that is running.
+    bool announceStatus = true;
 };
 
 // Sends messages to a message broker without ever holding its caller up. Messages wait in a
