@@ -21,11 +21,7 @@ QLabel* fieldLabel(QWidget* parent, const QString& text, int y) {
 } // namespace
 
 TPublishWindow::TPublishWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Publish"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(440, 282);
-    ui::centreOnScreenWhenShown(*this);
+    ui::setUpFixedDialog(*this, QStringLiteral("Publish"), QSize(440, 282));
     setFont(ui::arialPixels(13));
 
     BrokerLabel = fieldLabel(this, QStringLiteral("Broker:"), 16);
