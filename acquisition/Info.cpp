@@ -11,11 +11,7 @@
 #include <QPushButton>
 
 TInfoBox::TInfoBox(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Info"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(298, 331);
-    ui::centreOnScreenWhenShown(*this);
+    ui::setUpFixedDialog(*this, QStringLiteral("Info"), QSize(298, 331));
     setFont(ui::arialPixels(13));
 
     ProgramIcon = new QLabel(this);

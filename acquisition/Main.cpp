@@ -34,7 +34,7 @@ TMainWindow::TMainWindow(Platform& platform, FileLocations files, QWidget* paren
     : QMainWindow(parent), platform_(platform), files_(std::move(files)), SerComm(platform.serial),
       link_(SerComm),
       cycle_(link_, *this, platform.clock, [this](const QByteArray& line) { handOverReply(line); }),
-      pipeline_(platform.clock) {
+      pipeline_(platform.clock), publishing_(platform.clock, [this] { return cycle_.health(); }) {
     setWindowTitle(QStringLiteral("Zorvan"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -175,6 +175,7 @@ void TMainWindow::shutDown() {
         return;
     shutDown_ = true;
     TimerSample->stop();
+    publishing_.stop();
     if (pipeline_.dataFile().isOpen())
         closeDataFile();
     SerComm.Close();

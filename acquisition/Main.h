@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/Publishing.h"
 #include "core/PollingCycle.h"
 #include "core/ReadingPipeline.h"
 #include "core/Replay.h"
@@ -28,6 +29,7 @@ class TInfoBox;
 class TSampleTimeWindow;
 class TSetupWindow;
 class TTempWindow;
+class TPublishWindow;
 
 // The program's home: the current reading, the statistics, the link status and every command.
 // The window wires its controls to the objects that hold the logic: the reply parser, the polling
@@ -49,6 +51,9 @@ public:
     void setDialogs(TSetupWindow* setup, TSampleTimeWindow* sampleTime, TInfoBox* info,
                     TTempWindow* temp);
     void setViews(const ReadingViews& views) { views_ = views; }
+    // Publishing to a message broker: the dialog that sets it and the publishers it uses. It
+    // starts here when TORVIK.INI says where to (MainPublish.cpp).
+    void setPublishing(TPublishWindow* dialog, PublisherFactory factory);
     // Printer Setup waits while a printout runs: its pages are laid out for the printer as it was.
     void setPrintJobRunning(std::function<bool()> running) {
         printJobRunning_ = std::move(running);
@@ -71,6 +76,7 @@ public:
     bool recording() const { return pipeline_.recording(); }
     bool dataFileOpen() const { return pipeline_.dataFile().isOpen(); }
     const PollingCycle& pollingCycle() const { return cycle_; }
+    Publishing& publishing() { return publishing_; }
     // The printer that list and graph printing use, as Printer Setup last chose it.
     QPrinter& printer();
 
@@ -120,6 +126,8 @@ public:
     void TimeButtonClick();
     void ComButtonClick();
     void Temp_MClick();
+    // Setup > Publish: the lab's message broker (MainPublish.cpp).
+    void Publish_MClick();
     // The data file and the export (MainFile.cpp).
     void Name_MClick();
     void Start_MClick();
@@ -221,6 +229,7 @@ public:
     QAction* SampleTime_M;
     QAction* Interface_M;
     QAction* Temp_M;
+    QAction* Publish_M;
     QAction* Help_M;
 
     QTimer* TimerSample; // the polling cycle's tick
@@ -253,6 +262,9 @@ private:
     // MainLink.cpp
     void showTimePanel();
     void wakeEveryTick();
+    // MainPublish.cpp
+    void applyPublishSettings(const PublisherSettings& settings);
+    QString publishPortName() const;
 
     // The polling cycle's lamps and beep (MainLink.cpp).
     void setTransmitLamp(bool on) override;
@@ -283,6 +295,9 @@ private:
     TSampleTimeWindow* sampleTimeWindow_ = nullptr;
     TInfoBox* infoBox_ = nullptr;
     TTempWindow* tempWindow_ = nullptr;
+    TPublishWindow* publishWindow_ = nullptr;
+    Publishing publishing_;
+    QLabel* publishPanel_ = nullptr; // in the status bar, shown while publishing is set
 
     QString IniPath;
     int PortNumber = -1;

@@ -281,6 +281,8 @@ void TMainWindow::buildMenus() {
     Interface_M = item(setup, QStringLiteral("&Interface ..."), &TMainWindow::ComButtonClick);
     setup->addSeparator();
     Temp_M = item(setup, QStringLiteral("&Temp ..."), &TMainWindow::Temp_MClick);
+    setup->addSeparator();
+    Publish_M = item(setup, QStringLiteral("&Publish ..."), &TMainWindow::Publish_MClick);
 
     Help_M = bar->addAction(QStringLiteral("&Help"));
     connectGuarded(&platform_.dialogs, Help_M, &QAction::triggered, this,

@@ -151,6 +151,11 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
                            PanelCom);
         return true;
     }
+    if (watched == publishPanel_ && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), publishing_.details(), publishPanel_);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

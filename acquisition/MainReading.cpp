@@ -9,6 +9,7 @@
 
 void TMainWindow::handOverReply(const QByteArray& line) {
     ProcessReply(pipeline_.takeReply(QLatin1String(line.constData(), line.size())));
+    publishing_.take(pipeline_.measurement());
 }
 
 void TMainWindow::reportStorageError(const QString& message) {

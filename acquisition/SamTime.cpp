@@ -8,11 +8,7 @@
 #include <QPushButton>
 
 TSampleTimeWindow::TSampleTimeWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Time"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(254, 129);
-    ui::centreOnScreenWhenShown(*this);
+    ui::setUpFixedDialog(*this, QStringLiteral("Time"), QSize(254, 129));
     setFont(ui::arialPixels(13));
 
     TimeLabel = new QLabel(QStringLiteral("Sample - Time:"), this);

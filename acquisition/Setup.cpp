@@ -12,11 +12,7 @@
 #include <QTreeWidget>
 
 TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Setup"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(689, 217);
-    ui::centreOnScreenWhenShown(*this);
+    ui::setUpFixedDialog(*this, QStringLiteral("Setup"), QSize(689, 217));
     setFont(ui::arialPixels(13));
 
     HeadLabel = new QLabel(QStringLiteral("COM - PORT:"), this);

@@ -9,11 +9,7 @@
 #include <QRadioButton>
 
 TTempWindow::TTempWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Temp"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(233, 165);
-    ui::centreOnScreenWhenShown(*this);
+    ui::setUpFixedDialog(*this, QStringLiteral("Temp"), QSize(233, 165));
     setFont(ui::arialPixels(13));
 
     HeadLabel = new QLabel(QStringLiteral("Temp Set:"), this);

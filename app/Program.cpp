@@ -4,15 +4,16 @@
 #include "print/PrintService.h"
 
 Program::Program(Platform& platform, const FileLocations& files,
-                 const PrintServiceMaker& makePrinter)
+                 const PrintServiceMaker& makePrinter, PublisherFactory makePublisher)
     : platform_(platform), MainWindow(platform, files), DigitalWindow(MainWindow.measurement()),
       AnalogWindow(MainWindow.measurement()), SetupWindow(&MainWindow),
       SampleTimeWindow(&MainWindow), InfoBox(&MainWindow), TempWindow(&MainWindow),
       ListWindow(MainWindow.sampleTables(), MainWindow.sampleStore(), platform.dialogs),
       GraphWindow(graphSources()), PrintWindow(&MainWindow), LoadWindow(&MainWindow),
-      printService_(makePrinter(MainWindow.printer())),
+      PublishWindow(&MainWindow), printService_(makePrinter(MainWindow.printer())),
       fileLoad_(MainWindow, GraphWindow, LoadWindow, platform.dialogs) {
     MainWindow.setDialogs(&SetupWindow, &SampleTimeWindow, &InfoBox, &TempWindow);
+    MainWindow.setPublishing(&PublishWindow, std::move(makePublisher));
     fileLoad_.listToFirstManual = [this] { ListWindow.switchToManualAtFirst(); };
     fileLoad_.listRestart = [this] { ListWindow.restartAtFirst(); };
     connectViews();

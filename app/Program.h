@@ -2,6 +2,7 @@
 
 #include "acquisition/Info.h"
 #include "acquisition/Main.h"
+#include "acquisition/Publish.h"
 #include "acquisition/SamTime.h"
 #include "acquisition/Setup.h"
 #include "acquisition/Temp.h"
@@ -24,7 +25,7 @@ struct FileLocations;
 class PrintService;
 class QPrinter;
 
-// The program's eleven windows, created once in their order and tied together; each lives as
+// The program's twelve windows, created once in their order and tied together; each lives as
 // long as the program. The services outside the process come in from the caller, so that a
 // test runs the whole wiring over fakes.
 class Program {
@@ -34,7 +35,9 @@ public:
     // Makes the printing service over the printer Printer Setup chooses.
     using PrintServiceMaker = std::function<std::unique_ptr<PrintService>(QPrinter& printer)>;
 
-    Program(Platform& platform, const FileLocations& files, const PrintServiceMaker& makePrinter);
+    // `makePublisher` is empty in a build without publishing to a message broker.
+    Program(Platform& platform, const FileLocations& files, const PrintServiceMaker& makePrinter,
+            PublisherFactory makePublisher = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -52,6 +55,7 @@ public:
     TGraphWindow GraphWindow;
     TPrintWindow PrintWindow;
     TLoadWindow LoadWindow;
+    TPublishWindow PublishWindow;
 
     PrintService& printService() { return *printService_; }
     FileLoad& fileLoad() { return fileLoad_; }

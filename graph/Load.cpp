@@ -8,11 +8,7 @@
 #include <QLabel>
 
 TLoadWindow::TLoadWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Info"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(224, 81);
-    placer_ = ui::centreOnScreenWhenShown(*this);
+    placer_ = ui::setUpFixedDialog(*this, QStringLiteral("Info"), QSize(224, 81));
     QFont system;
     system.setPixelSize(13);
     system.setBold(true);

@@ -35,7 +35,7 @@ Recorder::Recorder(const RecordOptions& options, Services services, Driving driv
       cycle_(link_, *this, services.clock, [this](const QByteArray& line) { handOver(line); }),
       pipeline_(services.clock), triggers_(thresholdsOf(options), options.startAt.has_value()),
       command_(options.thresholdCommand, services.launcher), healthWatch_(services.clock),
-      plan_(cycle_, services.clock) {
+      plan_(cycle_, services.clock), dates_(services.clock) {
     configureAsMeterPort(comm_);
     comm_.setOnNotify([this](TSerComm&, quint16) { arrival(); });
     cycle_.setSampleTicks(options_.sampleTicks);
@@ -184,30 +184,6 @@ void Recorder::watchHealth() {
         services_.messages.say(message);
 }
 
-QDate Recorder::dateOf(const QString& timeText) {
-    // The day changes where the time of day falls back (midnight), or over a long sleep of the
-    // machine; asking the clock costs more than the rest of a reading.
-    const qint64 nowMs = services_.clock.monotonicMs();
-    if (!lastDate_.isValid() || timeText < lastTimeText_ || nowMs - lastDateMs_ > 3600000) {
-        lastDate_ = runStartDate(services_.clock.today(), services_.clock.timeOfDay(), timeText);
-        lastDateMs_ = nowMs;
-    }
-    lastTimeText_ = timeText;
-    return lastDate_;
-}
-
-int Recorder::utcOffsetAt(QDate date, const QString& timeText) {
-    // The offset changes at a whole hour if at all; asking the time zone costs more than a reading.
-    const int hour = timeText.left(2).toInt();
-    if (date != offsetDate_ || hour != offsetHour_) {
-        offsetDate_ = date;
-        offsetHour_ = hour;
-        const QTime time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
-        offsetSeconds_ = QDateTime(date, time.isValid() ? time : QTime(hour, 0)).offsetFromUtc();
-    }
-    return offsetSeconds_;
-}
-
 void Recorder::handOver(const QByteArray& line) {
     if (state_ == State::Ending || state_ == State::Ended)
         return;
@@ -237,8 +213,8 @@ void Recorder::handOver(const QByteArray& line) {
 
     RecordedReading reading;
     reading.sequence = ++recorded_;
-    reading.date = dateOf(m.TimeText);
-    reading.utcOffsetSeconds = utcOffsetAt(reading.date, m.TimeText);
+    reading.date = dates_.dateOf(m.TimeText);
+    reading.utcOffsetSeconds = dates_.utcOffsetAt(reading.date, m.TimeText);
     reading.measurement = &m;
     reading.pipelineWroteLine = pipeline_.recording();
     reading.outcome = outcome;
@@ -261,7 +237,7 @@ void Recorder::sendStatus() {
     status.timeText = nowText();
     status.date =
         runStartDate(services_.clock.today(), services_.clock.timeOfDay(), status.timeText);
-    status.utcOffsetSeconds = utcOffsetAt(status.date, status.timeText);
+    status.utcOffsetSeconds = dates_.utcOffsetAt(status.date, status.timeText);
     status.readings = recorded_;
     status.health = cycle_.health();
     for (Outlet* outlet : outlets_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PollingCycle.h"
+#include "core/ReadingDates.h"
 #include "core/ReadingPipeline.h"
 #include "core/SerCommLink.h"
 #include "recorder/HealthWatch.h"
@@ -89,8 +90,6 @@ private:
     void watchHealth();
     QString portName(int comNumber) const;
     QString nowText() const;
-    int utcOffsetAt(QDate date, const QString& timeText);
-    QDate dateOf(const QString& timeText);
 
     void setTransmitLamp(bool) override {}
     void setReceiveLamp(bool) override {}
@@ -118,12 +117,7 @@ private:
     qint64 startedMs_ = 0;  // monotonic, when polling began
     qint64 recordingSinceMs_ = -1;
     qint64 recorded_ = 0;
-    QDate lastDate_;
-    QString lastTimeText_;
-    qint64 lastDateMs_ = 0;
-    QDate offsetDate_;
-    int offsetHour_ = -1;
-    int offsetSeconds_ = 0;
+    ReadingDates dates_;
 
     QTimer tickTimer_;
     QTimer portTimer_;

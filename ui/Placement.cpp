@@ -1,5 +1,6 @@
 #include "ui/Placement.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
@@ -91,6 +92,14 @@ FramePlacer* centreOnScreenWhenShown(QWidget& window) {
         const QScreen* screen = window.screen();
         return screen ? centredIn(screen->availableGeometry(), outer) : window.pos();
     });
+}
+
+FramePlacer* setUpFixedDialog(QDialog& dialog, const QString& caption, QSize client) {
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setFixedSize(client);
+    return centreOnScreenWhenShown(dialog);
 }
 
 FramePlacer* placeFrameWhenShown(QWidget& window, QPoint corner) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
+class QString;
 class QWidget;
 
 namespace ui {
@@ -80,6 +82,10 @@ private:
 
 // Centres the top-level window on its screen, frame included, every time it is shown.
 FramePlacer* centreOnScreenWhenShown(QWidget& window);
+
+// A dialog with a caption, a fixed client size and a border that does not resize, centred on its
+// screen whenever it is shown.
+FramePlacer* setUpFixedDialog(QDialog& dialog, const QString& caption, QSize client);
 
 // Keeps the top-left corner of the window's frame at `corner` when the program shows it.
 FramePlacer* placeFrameWhenShown(QWidget& window, QPoint corner);
