@@ -273,9 +273,12 @@ void MosquittoPublisher::handleEvents() {
                 setState(State::Connected);
             }
         } else if (code == 4 || code == 5 || code == 2) {
-            errorText_ = code == 4 ? QStringLiteral("the broker refused the user name or password")
-                         : code == 5 ? QStringLiteral("the broker refused: not authorised")
-                                     : QStringLiteral("the broker refused the client id");
+            errorText_ =
+                code == 4 ? QStringLiteral("the broker refused the user name or password")
+                : code == 5
+                    ? QStringLiteral(
+                          "the broker refused: not authorised (check the user name and password)")
+                    : QStringLiteral("the broker refused the client id");
             session_ = false;
             linkUp_ = false;
             connectTimer_.stop();
