@@ -394,7 +394,12 @@ void MosquittoPublisher::publish(const QString& topic, const QByteArray& payload
         ++dropped_;
         return;
     }
-    Message message{topic.toUtf8(), payload, retained};
+    // Readings go to one topic: its bytes are shared, not made again for each.
+    if (topic != lastTopic_) {
+        lastTopic_ = topic;
+        lastTopicBytes_ = topic.toUtf8();
+    }
+    Message message{lastTopicBytes_, payload, retained};
     if (retained) {
         retained_[message.topic] = std::move(message);
     } else {

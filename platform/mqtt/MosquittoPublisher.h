@@ -76,6 +76,8 @@ private:
     std::deque<Message> waiting_;            // in order, not yet handed to the library
     std::map<QByteArray, Message> retained_; // the latest retained message of each topic waiting
     std::map<int, Message> inFlight_;        // by message id, until acknowledged
+    QString lastTopic_;
+    QByteArray lastTopicBytes_;
     int queueBound_ = 0;
     int inFlightBound_ = InFlightBound;
     quint64 dropped_ = 0;
