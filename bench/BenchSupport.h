@@ -68,9 +68,8 @@ inline void report(const char* what, double figure, double reference, const char
 inline void reportDifference(const char* what, double figureMiB, double referenceMiB,
                              double limitMiB) {
     const double difference = figureMiB - referenceMiB;
-    std::printf("%-44s %12.1f MiB  vs %12.1f MiB  diff %+6.1f MiB (limit %.0f) %s\n", what,
-                figureMiB, referenceMiB, difference, limitMiB,
-                difference <= limitMiB ? "ok" : "OVER");
+    std::printf("%-44s %12.1f MiB  vs %12.1f MiB  diff %+6.1f MiB (limit %g) %s\n", what, figureMiB,
+                referenceMiB, difference, limitMiB, difference <= limitMiB ? "ok" : "OVER");
     std::fflush(stdout);
 }
 

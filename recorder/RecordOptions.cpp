@@ -1,6 +1,7 @@
 #include "recorder/RecordOptions.h"
 
 #include "core/SampleTime.h"
+#include "platform/BrokerAddress.h"
 #include "recorder/OptionValues.h"
 
 namespace {
@@ -70,15 +71,58 @@ RecordCommandLine::RecordCommandLine()
       statusEvery_(valued(QStringLiteral("status-every"),
                           QStringLiteral("With --format jsonl: a status line of the link's "
                                          "health every <n> seconds."),
-                          QStringLiteral("n"))) {
+                          QStringLiteral("n"))),
+      mqtt_(
+          valued(QStringLiteral("mqtt"),
+                 QStringLiteral("Publish each reading to the message broker at mqtt://HOST[:PORT] "
+                                "(port 1883) or mqtts://HOST[:PORT] (TLS, port 8883). A broker "
+                                "out of reach is tried again; the readings wait for it."),
+                 QStringLiteral("url"))),
+      mqttTopic_(valued(QStringLiteral("mqtt-topic"),
+                        QStringLiteral("The topics' prefix: PREFIX/reading, PREFIX/status, "
+                                       "PREFIX/health. Default: torvik/<host name>/<port name>."),
+                        QStringLiteral("prefix"))),
+      mqttQos_(valued(QStringLiteral("mqtt-qos"),
+                      QStringLiteral("0 (at most once) or 1 (kept until the broker acknowledges "
+                                     "it, the default)."),
+                      QStringLiteral("qos"))),
+      mqttClientId_(valued(QStringLiteral("mqtt-client-id"),
+                           QStringLiteral("The client id to give the broker. Default: one made "
+                                          "up."),
+                           QStringLiteral("id"))),
+      mqttCa_(valued(QStringLiteral("mqtt-ca"),
+                     QStringLiteral("With mqtts://: the certificates (PEM) to trust the broker "
+                                    "by. Default: the system's."),
+                     QStringLiteral("file"))),
+      mqttCredentials_(
+          valued(QStringLiteral("mqtt-credentials"),
+                 QStringLiteral("The broker's user name on the first line of <file> and the "
+                                "password on the second (or lines user=... and password=...). "
+                                "Default: TORVIK_MQTT_USERNAME and TORVIK_MQTT_PASSWORD."),
+                 QStringLiteral("file"))),
+      mqttQueue_(valued(QStringLiteral("mqtt-queue"),
+                        QStringLiteral("Readings kept while the broker is away (default 10000); "
+                                       "past them the oldest are dropped and counted."),
+                        QStringLiteral("n"))),
+      mqttKeepAlive_(valued(QStringLiteral("mqtt-keepalive"),
+                            QStringLiteral("Seconds between signs of life to the broker (default "
+                                           "60, at least 5); it says \"offline\" for us about 1.5 "
+                                           "times this long after losing us."),
+                            QStringLiteral("seconds"))) {
     parser_.setApplicationDescription(
         QStringLiteral("Records the readings of the meter without a window: polls it as TORVIK "
                        "does, writes each reading to standard output and to a data file, and "
                        "rides out a meter that is unplugged and put back. SIGUSR1 prints the "
-                       "link's health; SIGINT, SIGTERM and SIGHUP end the recording cleanly."));
-    parser_.addOptions({port_, listPorts_, waitForPort_, sampleTime_, samples_, duration_, output_,
-                        append_, format_, fahrenheit_, quiet_, startAt_, startAbove_, startBelow_,
-                        stopAbove_, stopBelow_, exec_, statusEvery_});
+                       "link's health; SIGINT, SIGTERM and SIGHUP end the recording cleanly.\n\n"
+                       "Exit codes: 0 done, 2 a bad option, 3 the port, 4 the data file or "
+                       "standard output, 5 the broker refused the user name, password or "
+                       "client."));
+    parser_.addOptions(
+        {port_,       listPorts_,    waitForPort_, sampleTime_,   samples_, duration_,
+         output_,     append_,       format_,      fahrenheit_,   quiet_,   startAt_,
+         startAbove_, startBelow_,   stopAbove_,   stopBelow_,    exec_,    statusEvery_,
+         mqtt_,       mqttTopic_,    mqttQos_,     mqttClientId_, mqttCa_,  mqttCredentials_,
+         mqttQueue_,  mqttKeepAlive_});
 }
 
 RecordCommandLine::Outcome RecordCommandLine::parse(const QStringList& arguments) {
@@ -195,6 +239,66 @@ bool RecordCommandLine::readValues() {
         if (o.format != OutputFormat::JsonLines)
             return fail(QStringLiteral("--status-every needs --format jsonl"));
         o.statusEverySeconds = int(seconds);
+    }
+    return readBrokerValues();
+}
+
+bool RecordCommandLine::readBrokerValues() {
+    PublisherSettings& m = options_.mqtt;
+    if (!parser_.isSet(mqtt_)) {
+        for (const QCommandLineOption* option : {&mqttTopic_, &mqttQos_, &mqttClientId_, &mqttCa_,
+                                                 &mqttCredentials_, &mqttQueue_, &mqttKeepAlive_}) {
+            if (parser_.isSet(*option))
+                return fail(QStringLiteral("--%1 needs --mqtt URL").arg(option->names().first()));
+        }
+        return true;
+    }
+    m.brokerUrl = parser_.value(mqtt_).trimmed();
+    QString error;
+    const std::optional<BrokerAddress> address = BrokerAddress::parse(m.brokerUrl, &error);
+    if (!address)
+        return fail(QStringLiteral("--mqtt: ") + error);
+
+    if (parser_.isSet(mqttTopic_)) {
+        m.topicPrefix = parser_.value(mqttTopic_).trimmed();
+        while (m.topicPrefix.endsWith(QLatin1Char('/')))
+            m.topicPrefix.chop(1);
+        if (m.topicPrefix.isEmpty() || m.topicPrefix.contains(QLatin1Char('+')) ||
+            m.topicPrefix.contains(QLatin1Char('#')))
+            return fail(QStringLiteral("--mqtt-topic takes a prefix such as lab/bench1, without "
+                                       "+ or #, not \"%1\"")
+                            .arg(parser_.value(mqttTopic_)));
+    }
+    if (parser_.isSet(mqttQos_)) {
+        const QString qos = parser_.value(mqttQos_).trimmed();
+        if (qos != QLatin1String("0") && qos != QLatin1String("1"))
+            return fail(QStringLiteral("--mqtt-qos is 0 or 1, not \"%1\"").arg(qos));
+        m.qos = qos.toInt();
+    }
+    m.clientId = parser_.value(mqttClientId_);
+    if (parser_.isSet(mqttClientId_) && m.clientId.isEmpty())
+        return fail(QStringLiteral("--mqtt-client-id needs an id"));
+    m.caFile = parser_.value(mqttCa_);
+    if (parser_.isSet(mqttCa_) && !address->tls)
+        return fail(QStringLiteral("--mqtt-ca needs an mqtts:// broker"));
+    m.credentialsFile = parser_.value(mqttCredentials_);
+    if (parser_.isSet(mqttCredentials_) && m.credentialsFile.isEmpty())
+        return fail(QStringLiteral("--mqtt-credentials needs a file name"));
+    if (parser_.isSet(mqttQueue_)) {
+        qint64 bound = 0;
+        if (!parseCount(parser_.value(mqttQueue_), bound) || bound > 10000000)
+            return fail(QStringLiteral("--mqtt-queue takes a whole number from 1 to 10000000, "
+                                       "not \"%1\"")
+                            .arg(parser_.value(mqttQueue_)));
+        m.queueBound = int(bound);
+    }
+    if (parser_.isSet(mqttKeepAlive_)) {
+        qint64 seconds = 0;
+        if (!parseCount(parser_.value(mqttKeepAlive_), seconds) || seconds < 5 || seconds > 65535)
+            return fail(QStringLiteral("--mqtt-keepalive takes whole seconds from 5 to 65535, not "
+                                       "\"%1\"")
+                            .arg(parser_.value(mqttKeepAlive_)));
+        m.keepAliveSeconds = int(seconds);
     }
     return true;
 }

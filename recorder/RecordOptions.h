@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessagePublisher.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,9 @@ struct RecordOptions {
     std::optional<double> stopBelow;
     QStringList thresholdCommand; // the program and its arguments
     int statusEverySeconds = 0;
+    // Readings to a message broker: brokerUrl empty for none. An empty topic prefix stands for
+    // torvik/<host name>/<port name>, which only the run knows.
+    PublisherSettings mqtt;
 };
 
 // The recorder's command line, read without starting anything.
@@ -49,6 +54,7 @@ private:
     bool fail(const QString& text);
     bool readValues();
     bool readThreshold(const QCommandLineOption& option, std::optional<double>& target);
+    bool readBrokerValues();
 
     QCommandLineParser parser_;
     QCommandLineOption help_;
@@ -71,6 +77,14 @@ private:
     QCommandLineOption stopBelow_;
     QCommandLineOption exec_;
     QCommandLineOption statusEvery_;
+    QCommandLineOption mqtt_;
+    QCommandLineOption mqttTopic_;
+    QCommandLineOption mqttQos_;
+    QCommandLineOption mqttClientId_;
+    QCommandLineOption mqttCa_;
+    QCommandLineOption mqttCredentials_;
+    QCommandLineOption mqttQueue_;
+    QCommandLineOption mqttKeepAlive_;
     RecordOptions options_;
     QString error_;
 };

@@ -233,6 +233,12 @@ void Recorder::reportHealth() {
 }
 
 void Recorder::sendStatus() {
+    const RecorderStatus status = statusNow();
+    for (Outlet* outlet : outlets_)
+        outlet->status(status);
+}
+
+RecorderStatus Recorder::statusNow() {
     RecorderStatus status;
     status.timeText = nowText();
     status.date =
@@ -240,8 +246,7 @@ void Recorder::sendStatus() {
     status.utcOffsetSeconds = dates_.utcOffsetAt(status.date, status.timeText);
     status.readings = recorded_;
     status.health = cycle_.health();
-    for (Outlet* outlet : outlets_)
-        outlet->status(status);
+    return status;
 }
 
 void Recorder::end() {
@@ -254,6 +259,12 @@ void Recorder::end() {
     durationTimer_.stop();
     // Not from inside the outlet or the notification that asked for it.
     QMetaObject::invokeMethod(this, &Recorder::finish, Qt::QueuedConnection);
+}
+
+void Recorder::endWith(int exitCode) {
+    if (exitCode_ == ExitOk)
+        exitCode_ = exitCode;
+    end();
 }
 
 void Recorder::finish() {

@@ -23,7 +23,7 @@ class Clock;
 class SerialDevice;
 
 // The program's exit codes.
-enum RecorderExit { ExitOk = 0, ExitBadOption = 2, ExitPort = 3, ExitFile = 4 };
+enum RecorderExit { ExitOk = 0, ExitBadOption = 2, ExitPort = 3, ExitFile = 4, ExitBroker = 5 };
 
 // The run loop: polls the meter as TORVIK does, runs each reply through the reading pipeline,
 // decides by the triggers whether it is recorded, and hands the recorded readings to the
@@ -64,9 +64,13 @@ public:
     void reportHealth();
     // A status line to the outlets (--status-every).
     void sendStatus();
+    // The figures of such a line, now.
+    RecorderStatus statusNow();
     // Ends the run after the reading under way: the outlets are finished, the summary said,
     // and finished() emitted from the event loop.
     void end();
+    // Ends the run so, with this exit code unless one is set already.
+    void endWith(int exitCode);
 
     bool recording() const { return state_ == State::Recording; }
     bool hasEnded() const { return state_ == State::Ended; }

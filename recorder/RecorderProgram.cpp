@@ -1,5 +1,6 @@
 #include "recorder/RecorderProgram.h"
 
+#include "platform/BrokerCredentials.h"
 #include "platform/Clock.h"
 #include "platform/Exception.h"
 #include "platform/FileLocations.h"
@@ -9,12 +10,20 @@
 #include "recorder/DataFileOutlet.h"
 #include "recorder/LineWriter.h"
 #include "recorder/Messages.h"
+#include "recorder/MqttOutlet.h"
 #include "recorder/PortChoice.h"
 #include "recorder/Recorder.h"
 #include "recorder/StdoutOutlet.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSysInfo>
 
+#ifdef TORVIK_MQTT
+#include "platform/mqtt/MosquittoPublisher.h"
+#endif
+
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -23,6 +32,23 @@ namespace {
 void print(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, bytes.constData(), bytes.size());
+}
+
+// A topic level from a name: no level separators or wildcards.
+QString topicLevel(QString name) {
+    for (QChar& c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#') || c.isSpace())
+            c = QLatin1Char('_');
+    }
+    return name.isEmpty() ? QStringLiteral("unknown") : name;
+}
+
+// torvik/<host name>/<port name>: the device's own name (ttyUSB0), else COMn.
+QString defaultTopicPrefix(const QString& device, int comNumber) {
+    const QString port =
+        device.isEmpty() ? QStringLiteral("COM%1").arg(comNumber) : QFileInfo(device).fileName();
+    return QStringLiteral("torvik/%1/%2")
+        .arg(topicLevel(QSysInfo::machineHostName()), topicLevel(port));
 }
 
 } // namespace
@@ -92,6 +118,37 @@ int runRecorderProgram(const QStringList& arguments) {
     StdoutOutlet standardOutput(options.format, writer, messages);
     if (!options.quiet)
         recorder.addOutlet(standardOutput);
+
+    // The broker before the port: a refused password is told at once, and readings queue from the
+    // first one while it is still being reached.
+    std::unique_ptr<MessagePublisher> publisher;
+    std::optional<MqttOutlet> broker;
+    if (!options.mqtt.brokerUrl.isEmpty()) {
+#ifdef TORVIK_MQTT
+        PublisherSettings settings = options.mqtt;
+        if (settings.topicPrefix.isEmpty())
+            settings.topicPrefix =
+                defaultTopicPrefix(serial.devicePathFor(port.comNumber), port.comNumber);
+        if (!settings.credentialsFile.isEmpty()) {
+            const QString warning = BrokerCredentials::readFile(settings.credentialsFile).warning;
+            if (!warning.isEmpty())
+                messages.say(warning);
+        }
+        publisher = std::make_unique<MosquittoPublisher>();
+        broker.emplace(*publisher, settings, messages,
+                       [&recorder] { return recorder.statusNow(); });
+        broker->onRefused = [&recorder] { recorder.endWith(ExitBroker); };
+        if (!broker->open()) {
+            if (dataFile)
+                dataFile->removeIfUntouched();
+            return ExitBroker;
+        }
+        recorder.addOutlet(*broker);
+#else
+        messages.say(QStringLiteral("--mqtt: this build has no message broker support"));
+        return ExitBadOption;
+#endif
+    }
 
     if (recorder.openPort(port.comNumber) == Recorder::PortState::Failed) {
         if (dataFile)

@@ -1,4 +1,4 @@
-#include "RecordProcess.h"
+#include "support/RecordProcess.h"
 
 #include "support/TestMain.h"
 #include "tools/SimulatorProcess.h"

@@ -83,6 +83,26 @@ void TestRecordOptions::valuesReachTheOptions() {
 
     QCOMPARE(parse(line, {"--sample-time", "0"}), RecordCommandLine::Outcome::Run);
     QCOMPARE(line.options().sampleTicks, 0);
+
+    QCOMPARE(
+        parse(line, {"--mqtt", "mqtts://broker.lab", "--mqtt-topic", "lab/bench1/", "--mqtt-qos",
+                     "0", "--mqtt-client-id", "bench1", "--mqtt-ca", "ca.pem", "--mqtt-credentials",
+                     "creds", "--mqtt-queue", "500", "--mqtt-keepalive", "10"}),
+        RecordCommandLine::Outcome::Run);
+    const PublisherSettings& m = line.options().mqtt;
+    QCOMPARE(m.brokerUrl, QString("mqtts://broker.lab"));
+    QCOMPARE(m.topicPrefix, QString("lab/bench1"));
+    QCOMPARE(m.qos, 0);
+    QCOMPARE(m.clientId, QString("bench1"));
+    QCOMPARE(m.caFile, QString("ca.pem"));
+    QCOMPARE(m.credentialsFile, QString("creds"));
+    QCOMPARE(m.queueBound, 500);
+    QCOMPARE(m.keepAliveSeconds, 10);
+    // Without --mqtt-topic the run makes the prefix from the host and the port.
+    QCOMPARE(parse(line, {"--mqtt", "mqtt://b"}), RecordCommandLine::Outcome::Run);
+    QVERIFY(line.options().mqtt.topicPrefix.isEmpty());
+    QCOMPARE(line.options().mqtt.qos, 1);
+    QCOMPARE(line.options().mqtt.queueBound, 10000);
 }
 
 void TestRecordOptions::badCommandLines_data() {
@@ -116,6 +136,19 @@ void TestRecordOptions::badCommandLines_data() {
         << QStringList{"--status-every", "10"} << "needs --format jsonl";
     QTest::newRow("status every no seconds")
         << QStringList{"--format", "jsonl", "--status-every", "0"} << "1 to 86400";
+    QTest::newRow("a broker option without a broker")
+        << QStringList{"--mqtt-qos", "1"} << "--mqtt-qos needs --mqtt URL";
+    QTest::newRow("a broker that is no url")
+        << QStringList{"--mqtt", "broker.lab"} << "--mqtt: broker.lab: not a broker address";
+    QTest::newRow("qos 2") << QStringList{"--mqtt", "mqtt://b", "--mqtt-qos", "2"} << "0 or 1";
+    QTest::newRow("a wildcard in the prefix")
+        << QStringList{"--mqtt", "mqtt://b", "--mqtt-topic", "lab/#"} << "without + or #";
+    QTest::newRow("a CA without TLS")
+        << QStringList{"--mqtt", "mqtt://b", "--mqtt-ca", "ca.pem"} << "needs an mqtts://";
+    QTest::newRow("an empty queue")
+        << QStringList{"--mqtt", "mqtt://b", "--mqtt-queue", "0"} << "1 to 10000000";
+    QTest::newRow("a keepalive too short")
+        << QStringList{"--mqtt", "mqtt://b", "--mqtt-keepalive", "2"} << "5 to 65535";
 }
 
 void TestRecordOptions::badCommandLines() {
@@ -131,10 +164,13 @@ void TestRecordOptions::helpAndVersion() {
     RecordCommandLine line;
     QCOMPARE(parse(line, {"--help"}), RecordCommandLine::Outcome::Help);
     for (const char* option :
-         {"--port", "--list-ports", "--sample-time", "--samples", "--duration", "--output",
-          "--append", "--format", "--fahrenheit", "--quiet", "--start-at", "--start-above",
-          "--start-below", "--stop-above", "--stop-below", "--exec-on-threshold", "--status-every",
-          "--wait-for-port"})
+         {"--port",         "--list-ports",     "--sample-time", "--samples",
+          "--duration",     "--output",         "--append",      "--format",
+          "--fahrenheit",   "--quiet",          "--start-at",    "--start-above",
+          "--start-below",  "--stop-above",     "--stop-below",  "--exec-on-threshold",
+          "--status-every", "--wait-for-port",  "--mqtt",        "--mqtt-topic",
+          "--mqtt-qos",     "--mqtt-client-id", "--mqtt-ca",     "--mqtt-credentials",
+          "--mqtt-queue",   "--mqtt-keepalive", "5 the broker"})
         QVERIFY2(line.helpText().contains(option), option);
     QCOMPARE(parse(line, {"--version"}), RecordCommandLine::Outcome::Version);
     // Help wins over a bad value beside it.

@@ -1,4 +1,4 @@
-#include "RecordProcess.h"
+#include "support/RecordProcess.h"
 
 #include "core/ReadingPipeline.h"
 #include "core/Replay.h"
