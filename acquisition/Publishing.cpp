@@ -30,7 +30,13 @@ bool Publishing::apply(const PublisherSettings& settings) {
         return true;
     }
     publisher_ = factory_();
-    connect(publisher_.get(), &MessagePublisher::stateChanged, this, &Publishing::showState);
+    connect(publisher_.get(), &MessagePublisher::stateChanged, this,
+            [this](MessagePublisher::State state) {
+                showState();
+                // The broker knows how the link does from the moment it has us.
+                if (state == MessagePublisher::State::Connected)
+                    publishHealth();
+            });
     if (!publisher_->start(settings)) {
         settingsError_ = publisher_->errorText();
         publisher_.reset();
@@ -77,24 +83,9 @@ void Publishing::publishHealth() {
         return;
     const QString time = clock_.timeOfDay().toString(QStringLiteral("HH:mm:ss"));
     const QDate date = dates_.dateOf(time);
-    const LinkHealth health = health_ ? health_() : LinkHealth();
-    QByteArray json = QByteArrayLiteral("{\"time\":\"");
-    json += isoTime(date, time, dates_.utcOffsetAt(date, time));
-    json += "\",\"readings\":";
-    json += QByteArray::number(sequence_);
-    for (const LinkHealth::Figure& figure : health.figures()) {
-        json += ",\"";
-        json += figure.key;
-        json += "\":";
-        json += QByteArray::number(figure.value);
-    }
-    json += ",\"silent\":";
-    json += health.silent ? "true" : "false";
-    json += ",\"queued\":";
-    json += QByteArray::number(publisher_->queued());
-    json += ",\"dropped\":";
-    json += QByteArray::number(publisher_->dropped());
-    json += '}';
+    const QByteArray json = healthJson(date, time, dates_.utcOffsetAt(date, time), sequence_,
+                                       health_ ? health_() : LinkHealth(), publisher_->queued(),
+                                       publisher_->sent(), publisher_->dropped());
     publisher_->publish(publisher_->topic(QStringLiteral("health")), json, true);
 }
 

@@ -12,6 +12,10 @@
 #include "ui/Pictures.h"
 #include "ui/Placement.h"
 
+#ifdef TORVIK_MQTT
+#include "platform/mqtt/MosquittoPublisher.h"
+#endif
+
 int main(int argc, char** argv) {
     const ProgramOptions options(
         QStringLiteral("TORVIK"),
@@ -35,9 +39,16 @@ int main(int argc, char** argv) {
     Platform platform{dialogs, clock, beeper, help, serial};
     app.setErrorBox(&dialogs);
 
-    Program program(platform, files, [&dialogs](QPrinter& printer) {
-        return std::make_unique<QtPrintService>(printer, &dialogs);
-    });
+    PublisherFactory makePublisher;
+#ifdef TORVIK_MQTT
+    makePublisher = [] { return std::make_unique<MosquittoPublisher>(); };
+#endif
+    Program program(
+        platform, files,
+        [&dialogs](QPrinter& printer) {
+            return std::make_unique<QtPrintService>(printer, &dialogs);
+        },
+        makePublisher);
     dialogs.setParent(&program.MainWindow);
     dialogs.setFileDialogPlacement([](QWidget& dialog) { ui::centreOnScreenWhenShown(dialog); });
 

@@ -76,3 +76,35 @@ QByteArray readingJson(qint64 sequence, QDate date, int utcOffsetSeconds, const 
     out += '}';
     return out;
 }
+
+QByteArray statusJson(QDate date, const QString& timeText, int utcOffsetSeconds, qint64 readings,
+                      const LinkHealth& health) {
+    QByteArray out = QByteArrayLiteral("{\"time\":\"");
+    out += isoTime(date, timeText, utcOffsetSeconds);
+    out += "\",\"status\":{\"readings\":";
+    out += QByteArray::number(readings);
+    for (const LinkHealth::Figure& figure : health.figures()) {
+        out += ",\"";
+        out += figure.key;
+        out += "\":";
+        out += QByteArray::number(figure.value);
+    }
+    out += ",\"silent\":";
+    out += health.silent ? "true" : "false";
+    out += "}}";
+    return out;
+}
+
+QByteArray healthJson(QDate date, const QString& timeText, int utcOffsetSeconds, qint64 readings,
+                      const LinkHealth& health, quint64 queued, quint64 sent, quint64 dropped) {
+    QByteArray out = statusJson(date, timeText, utcOffsetSeconds, readings, health);
+    out.chop(1); // the closing brace
+    out += ",\"mqtt\":{\"queued\":";
+    out += QByteArray::number(queued);
+    out += ",\"sent\":";
+    out += QByteArray::number(sent);
+    out += ",\"dropped\":";
+    out += QByteArray::number(dropped);
+    out += "}}";
+    return out;
+}

@@ -100,13 +100,6 @@ bool MqttOutlet::finish() {
 
 QByteArray MqttOutlet::healthPayload(const RecorderStatus& status, quint64 queued, quint64 sent,
                                      quint64 dropped) {
-    QByteArray out = ReadingLines(OutputFormat::JsonLines).statusLine(status);
-    if (out.endsWith('\n'))
-        out.chop(1);
-    if (out.endsWith('}'))
-        out.chop(1);
-    out += ",\"mqtt\":{\"queued\":" + QByteArray::number(queued) +
-           ",\"sent\":" + QByteArray::number(sent) + ",\"dropped\":" + QByteArray::number(dropped) +
-           "}}";
-    return out;
+    return healthJson(status.date, status.timeText, status.utcOffsetSeconds, status.readings,
+                      status.health, queued, sent, dropped);
 }

@@ -47,18 +47,8 @@ QByteArray ReadingLines::line(const RecordedReading& reading) {
 QByteArray ReadingLines::statusLine(const RecorderStatus& status) const {
     if (format_ != OutputFormat::JsonLines)
         return {};
-    QByteArray out = QByteArrayLiteral("{\"time\":\"");
-    out += isoTime(status.date, status.timeText, status.utcOffsetSeconds);
-    out += "\",\"status\":{\"readings\":";
-    out += QByteArray::number(status.readings);
-    for (const LinkHealth::Figure& figure : status.health.figures()) {
-        out += ",\"";
-        out += figure.key;
-        out += "\":";
-        out += QByteArray::number(figure.value);
-    }
-    out += ",\"silent\":";
-    out += status.health.silent ? "true" : "false";
-    out += "}}\n";
-    return out;
+    QByteArray line = statusJson(status.date, status.timeText, status.utcOffsetSeconds,
+                                 status.readings, status.health);
+    line += '\n';
+    return line;
 }

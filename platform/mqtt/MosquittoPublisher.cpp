@@ -124,9 +124,12 @@ bool MosquittoPublisher::start(const PublisherSettings& settings) {
     // The publisher bounds what is in flight itself.
     mosquitto_max_inflight_messages_set(mosq_, 0);
 
-    const QByteArray statusTopic = topic(QStringLiteral("status")).toUtf8();
-    int rc = mosquitto_will_set(mosq_, statusTopic.constData(), int(Offline.size()),
+    int rc = MOSQ_ERR_SUCCESS;
+    if (settings.announceStatus) {
+        const QByteArray statusTopic = topic(QStringLiteral("status")).toUtf8();
+        rc = mosquitto_will_set(mosq_, statusTopic.constData(), int(Offline.size()),
                                 Offline.constData(), settings.qos, true);
+    }
     if (rc == MOSQ_ERR_SUCCESS && credentials) {
         const QByteArray user = credentials->user.toUtf8();
         const QByteArray password = credentials->password.toUtf8();
@@ -267,9 +270,11 @@ void MosquittoPublisher::handleEvents() {
             everConnected_ = true;
             delayMs_ = FirstDelayMs;
             errorText_.clear();
-            const QByteArray statusTopic = topic(QStringLiteral("status")).toUtf8();
             if (state_ != State::Stopping) {
-                retained_[statusTopic] = {statusTopic, Online, true};
+                if (settings_.announceStatus) {
+                    const QByteArray statusTopic = topic(QStringLiteral("status")).toUtf8();
+                    retained_[statusTopic] = {statusTopic, Online, true};
+                }
                 setState(State::Connected);
             }
         } else if (code == 4 || code == 5 || code == 2) {
@@ -424,8 +429,10 @@ void MosquittoPublisher::stop(int patienceMs) {
         finishStop();
         return;
     }
-    const QByteArray statusTopic = topic(QStringLiteral("status")).toUtf8();
-    retained_[statusTopic] = {statusTopic, Offline, true};
+    if (settings_.announceStatus) {
+        const QByteArray statusTopic = topic(QStringLiteral("status")).toUtf8();
+        retained_[statusTopic] = {statusTopic, Offline, true};
+    }
     setState(State::Stopping);
     stopTimer_.start(std::max(0, patienceMs));
     afterCall(MOSQ_ERR_SUCCESS);

@@ -163,13 +163,16 @@ void TestPublish::liveReadingsAndHealthArePublished() {
     const FakeMessagePublisher::Message& m = broker.messages().first();
     QCOMPARE(m.topic, QString("lab/bench1/health"));
     QVERIFY(m.retained);
-    const QJsonObject health = json(m.payload);
+    // As torvik-record publishes it.
+    const QJsonObject health = json(m.payload)["status"].toObject();
     QCOMPARE(health["readings"].toInt(), 3);
     QCOMPARE(health["replies_handed_over"].toInt(), 3);
     QCOMPARE(health["went_silent"].toInt(), 1);
     QCOMPARE(health["silent"].toBool(), true);
-    QCOMPARE(health["queued"].toInt(), 4);
-    QCOMPARE(health["dropped"].toInt(), 2);
+    const QJsonObject counts = json(m.payload)["mqtt"].toObject();
+    QCOMPARE(counts["queued"].toInt(), 4);
+    QCOMPARE(counts["sent"].toInt(), 10);
+    QCOMPARE(counts["dropped"].toInt(), 2);
 }
 
 void TestPublish::panelShowsTheBrokersState() {
