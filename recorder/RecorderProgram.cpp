@@ -37,6 +37,10 @@ int runRecorderProgram(const QStringList& arguments) {
     case RecordCommandLine::Outcome::Version:
         print(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                             QCoreApplication::applicationVersion()));
+#ifdef Q_OS_WIN
+        // No broker library is built for Windows.
+        print(QStringLiteral("MQTT publishing: not in this build\n"));
+#endif
         return ExitOk;
     case RecordCommandLine::Outcome::Error:
         messages.say(commandLine.errorText());
