@@ -163,7 +163,11 @@ void TForm2::OKBtnClick() {
     for (const char* name : InstallPaths::FileList) {
         const QString file = QString::fromLatin1(name);
         progress.showFileName(file);
-        if (!Copy(source + file, destination + file)) {
+        // A file of a subfolder (the Qt plugins) gets its folder made first.
+        const QString subfolder = InstallPaths::subfolderOf(file);
+        QString ignored;
+        if ((!subfolder.isEmpty() && !createDestination(destination + subfolder, &ignored)) ||
+            !Copy(source + file, destination + file)) {
             messages.show(&progress, MessageKind::Error, MessageButton::Cancel,
                           QStringLiteral("Can\u00B4t copy file"));
             messages.show(&progress, MessageKind::Warning, MessageButton::Ok, NotComplete);

@@ -3,13 +3,16 @@
 #include "installer/DirectoryList.h"
 #include "installer/DriveBox.h"
 #include "installer/Gauge.h"
+#include "installer/InstallPaths.h"
 #include "installer/MessageBoxes.h"
 #include "installer/Progress.h"
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
+#include "installer/StartMenu.h"
 #include "installer/Startcop.h"
 
 #include "support/TestMain.h"
+#include "tests/installer/DesktopEntryReader.h"
 #include "tests/installer/FaultyFileSystem.h"
 
 #include <QLabel>
@@ -21,7 +24,13 @@
 
 namespace {
 
-const QStringList Files{"TORVIK", "TORVIK.png", "TORVIK.html", "torvik-meter-sim"};
+// The installer's own list: on Windows the program's libraries and plugins in their folders too.
+const QStringList Files = [] {
+    QStringList names;
+    for (const char* name : InstallPaths::FileList)
+        names << name;
+    return names;
+}();
 const QString NotComplete = "Installation is not complete";
 
 QByteArray contents(const QString& name) {
@@ -32,6 +41,56 @@ QByteArray contents(const QString& name) {
         return "#!/bin/sh\necho TORVIK\n";
     return name.toUtf8().repeated(100);
 }
+
+// The desktop's menu in folders of the test's own: the freedesktop menu's files, or on Windows
+// a Start menu's Programs folder.
+struct MenuRig {
+#ifdef Q_OS_WIN
+    explicit MenuRig(const QString& root) : root(root), menu(root + "/programs") {}
+    QString root;
+    StartMenu menu;
+
+    // The program the item starts; empty without an item.
+    QString itemProgram() const {
+        return StartMenu::read(root + "/programs/TORVIK/TORVIK V2.02.lnk").program;
+    }
+    bool groupMade() const {
+        return QFileInfo(root + "/programs/TORVIK").isDir();
+    }
+    bool anyMade() const {
+        return QFileInfo::exists(root + "/programs");
+    }
+    // A file where the group's folder, or where every folder of the menu, would be.
+    QString groupBlocker() const {
+        return root + "/programs/TORVIK";
+    }
+    QString menuBlocker() const {
+        return root + "/programs";
+    }
+#else
+    explicit MenuRig(const QString& root) : root(root), menu(root + "/data", root + "/config") {}
+    QString root;
+    XdgMenu menu;
+
+    QString itemProgram() const {
+        const QStringList exec = execArguments(
+            readEntry(root + "/data/applications/torvik-TORVIK_V2.02.desktop").value("Exec"));
+        return exec.isEmpty() ? QString() : exec.first();
+    }
+    bool groupMade() const {
+        return QFile::exists(root + "/config/menus/applications-merged/torvik-TORVIK.menu");
+    }
+    bool anyMade() const {
+        return QFileInfo::exists(root + "/data") || QFileInfo::exists(root + "/config");
+    }
+    QString groupBlocker() const {
+        return root + "/config";
+    }
+    QString menuBlocker() const {
+        return root + "/data";
+    }
+#endif
+};
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -123,7 +182,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<FaultyFileSystem> files_;
     std::unique_ptr<ScriptedMessageBoxes> messages_;
-    std::unique_ptr<XdgMenu> menu_;
+    std::unique_ptr<MenuRig> menu_;
     std::unique_ptr<SetupApplication> app_;
     std::unique_ptr<QSignalSpy> closed_;
     QString source_;
@@ -143,14 +202,17 @@ void TestSetupWindows::init() {
     QVERIFY(QDir().mkpath(home_ + "/projects"));
     for (const QString& name : Files) {
         QFile file(source_ + "/" + name);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents(name));
     }
+#ifndef Q_OS_WIN
     QVERIFY(QFile::setPermissions(source_ + "/TORVIK",
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#endif
     files_ = std::make_unique<FaultyFileSystem>();
     messages_ = std::make_unique<ScriptedMessageBoxes>();
-    menu_ = std::make_unique<XdgMenu>(tmp("data"), tmp("config"));
+    menu_ = std::make_unique<MenuRig>(dir_->path());
 }
 
 void TestSetupWindows::cleanup() {
@@ -160,7 +222,7 @@ void TestSetupWindows::cleanup() {
 
 void TestSetupWindows::start(const QString& destination) {
     app_ = std::make_unique<SetupApplication>(
-        SetupServices{*files_, *messages_, *menu_, source_, destination, home_});
+        SetupServices{*files_, *messages_, menu_->menu, source_, destination, home_});
     closed_ = std::make_unique<QSignalSpy>(&app_->form1(), &TForm1::closed);
     app_->start();
     QVERIFY(QTest::qWaitForWindowExposed(&app_->form2()));
@@ -269,7 +331,7 @@ void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
     TForm3& form3 = app_->form3();
     const QString deep = home_ + "/" + QString("a rather long folder name ").repeated(4) + "end";
     QVERIFY(QDir().mkpath(deep));
-    form3.DriveComboBox1->setMountPoints({"/", home_});
+    form3.DriveComboBox1->setMountPoints({QDir::rootPath(), home_});
     form3.DirList->setDirectory(home_);
     QCOMPARE(form3.DriveComboBox1->currentText(), home_);
 
@@ -281,11 +343,11 @@ void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
     QCOMPARE(form3.DirList->directory(), deep);
     QCOMPARE(form3.CurPath->text(), deep);
 
-    // Choosing the root mount moves the list there.
+    // Choosing the root mount (the system drive) moves the list there.
     form3.DriveComboBox1->setCurrentIndex(0);
     emit form3.DriveComboBox1->activated(0);
-    QCOMPARE(form3.DirList->directory(), QString("/"));
-    QCOMPARE(form3.CurPath->text(), QString("/"));
+    QCOMPARE(form3.DirList->directory(), QDir::rootPath());
+    QCOMPARE(form3.CurPath->text(), QDir::rootPath());
 
     // A directory that has gone gives its nearest existing parent.
     form3.DirList->setDirectory(home_ + "/gone/away");
@@ -408,6 +470,13 @@ void TestSetupWindows::directoryRows() {
     QCOMPARE(rows, expected);
     const QList<DirectoryRow> root = ::directoryRows("/", {"etc"});
     QCOMPARE(root, (QList<DirectoryRow>{{"/", "/", 0, true}, {"etc", "/etc", 1, false}}));
+    // A drive's root heads its paths.
+    QCOMPARE(::directoryRows("C:/Users", {"anna"}),
+             (QList<DirectoryRow>{{"C:/", "C:/", 0, true},
+                                  {"Users", "C:/Users", 1, true},
+                                  {"anna", "C:/Users/anna", 2, false}}));
+    QCOMPARE(::directoryRows("D:/", {"x"}),
+             (QList<DirectoryRow>{{"D:/", "D:/", 0, true}, {"x", "D:/x", 1, false}}));
 }
 
 void TestSetupWindows::mountPointOf_data() {
@@ -423,12 +492,17 @@ void TestSetupWindows::mountPointOf_data() {
                                               << "/media/usb/disk";
     QTest::newRow("root") << "/"
                           << "/";
+    QTest::newRow("a drive") << "D:/work/x"
+                             << "D:/";
+    QTest::newRow("a drive's root") << "C:/"
+                                    << "C:/";
 }
 
 void TestSetupWindows::mountPointOf() {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(::mountPointOf(path, {"/", "/home", "/media/usb", "/media/usb/disk"}), expected);
+    QCOMPARE(::mountPointOf(path, {"/", "/home", "/media/usb", "/media/usb/disk", "C:/", "D:/"}),
+             expected);
 }
 
 void TestSetupWindows::installs() {
@@ -439,7 +513,7 @@ void TestSetupWindows::installs() {
     QStringList written;
     QStringList paintedAtWrite;
     files_->beforeWrite = [&](const QString& path, qint64) {
-        const QString name = QFileInfo(path).fileName();
+        const QString name = QDir(destination).relativeFilePath(path);
         if (written.isEmpty() || written.last() != name)
             written.append(name);
         QCOMPARE(progress.FileLabel->text(), name);
@@ -455,10 +529,10 @@ void TestSetupWindows::installs() {
     QCOMPARE(paintedAtWrite, (QStringList{"40%", "81%", "100%"}));
     for (const QString& name : Files)
         QCOMPARE(readBytes(destination + "/" + name), contents(name));
-    QVERIFY(QFileInfo(destination + "/TORVIK").isExecutable());
-    const QString entry = tmp("data/applications/torvik-TORVIK_V2.02.desktop");
-    QVERIFY(readBytes(entry).contains("Exec=\"" + destination.toUtf8() + "/TORVIK\"\n"));
-    QVERIFY(QFile::exists(tmp("config/menus/applications-merged/torvik-TORVIK.menu")));
+    const QString program = destination + "/" + InstallPaths::programFile();
+    QVERIFY(QFileInfo(program).isExecutable());
+    QVERIFY(menu_->groupMade());
+    QCOMPARE(menu_->itemProgram(), program);
 
     QCOMPARE(shown(), (QList<ShownMessage>{{MessageKind::Information, MessageButton::Ok,
                                             "Installation is complete"}}));
@@ -560,25 +634,32 @@ void TestSetupWindows::copyFailureEndsTheInstaller() {
         copied.sort();
         QCOMPARE(left, copied);
     }
-    QVERIFY(!QFileInfo::exists(tmp("data")));
-    QVERIFY(!QFileInfo::exists(tmp("config")));
+    QVERIFY(!menu_->anyMade());
 }
 
 void TestSetupWindows::menuFailuresStillComplete_data() {
     QTest::addColumn<QString>("blocked");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("no group") << "config"
-                              << QStringList{"Unable to create group.", "Installation is complete"};
     QTest::newRow("neither group nor item")
-        << "data"
+        << "menu"
         << QStringList{"Unable to create group.", "Unable to add item.",
                        "Installation is complete"};
+#ifdef Q_OS_WIN
+    // The item is a file of the group's folder.
+    QTest::newRow("no group") << "group"
+                              << QStringList{"Unable to create group.", "Unable to add item.",
+                                             "Installation is complete"};
+#else
+    QTest::newRow("no group") << "group"
+                              << QStringList{"Unable to create group.", "Installation is complete"};
+#endif
 }
 
 void TestSetupWindows::menuFailuresStillComplete() {
     QFETCH(QString, blocked);
     QFETCH(QStringList, texts);
-    QFile blocker(tmp(blocked));
+    QFile blocker(blocked == "group" ? menu_->groupBlocker() : menu_->menuBlocker());
+    QVERIFY(QDir().mkpath(QFileInfo(blocker).absolutePath()));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     start(tmp("dest"));
@@ -600,7 +681,7 @@ void TestSetupWindows::destinationEqualToSourceKeepsTheSource() {
     for (const QString& name : Files)
         QCOMPARE(readBytes(source_ + "/" + name), contents(name));
     QCOMPARE(messages_->texts(), QStringList{"Installation is complete"});
-    QVERIFY(QFile::exists(tmp("data/applications/torvik-TORVIK_V2.02.desktop")));
+    QCOMPARE(menu_->itemProgram(), source_ + "/" + InstallPaths::programFile());
 }
 
 TORVIK_TEST_MAIN(TestSetupWindows)
