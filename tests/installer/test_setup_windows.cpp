@@ -92,6 +92,11 @@ struct MenuRig {
 #endif
 };
 
+// Paths as the dialogs show them: with the system's separators.
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -242,8 +247,8 @@ void TestSetupWindows::startsWithBackgroundAndPathsDialog() {
              QColor(7, 7, 208));
     QCOMPARE(form2.windowTitle(), QString("TORVIK Installation"));
     QCOMPARE(form2.size(), QSize(361, 251));
-    QCOMPARE(form2.SourcePanel->text(), source_);
-    QCOMPARE(form2.DestPanel->text(), tmp("dest"));
+    QCOMPARE(form2.SourcePanel->text(), native(source_));
+    QCOMPARE(form2.DestPanel->text(), native(tmp("dest")));
     QCOMPARE(form2.ChanceBtn->toolTip(), QString("to chance destination path"));
     QCOMPARE(form2.OKBtn->toolTip(), QString("to begin installation"));
     QCOMPARE(form2.CancelBtn->toolTip(), QString("to abort installation"));
@@ -257,7 +262,7 @@ void TestSetupWindows::startsWithBackgroundAndPathsDialog() {
     const QString odd = "/tmp/<b>x</b>";
     form2.setDestinationPath(odd);
     QCOMPARE(form2.DestPanel->sizeHint().width(),
-             form2.DestPanel->fontMetrics().horizontalAdvance(odd));
+             form2.DestPanel->fontMetrics().horizontalAdvance(native(odd)));
 }
 
 void TestSetupWindows::changeDirectory_data() {
@@ -284,7 +289,7 @@ void TestSetupWindows::changeDirectory() {
     const QRect area = app_->form1().area();
     QCOMPARE(form3.frameGeometry().bottomRight(), area.bottomRight() - QPoint(5, 5));
     QCOMPARE(form3.DirList->directory(), home_);
-    QCOMPARE(form3.CurPath->text(), home_);
+    QCOMPARE(form3.CurPath->text(), native(home_));
 
     // Typed letters keep their case: these are two different folders here.
     const QString typed = tmp("Mixed Case/sub");
@@ -304,7 +309,7 @@ void TestSetupWindows::changeDirectory() {
     QVERIFY(!form3.isVisible());
     QVERIFY(form2.isVisible());
     QCOMPARE(form2.destinationPath(), taken ? typed : tmp("dest"));
-    QCOMPARE(form2.DestPanel->text(), form2.destinationPath());
+    QCOMPARE(form2.DestPanel->text(), native(form2.destinationPath()));
     QVERIFY(shown().isEmpty());
     QCOMPARE(closed_->count(), 0);
 }
@@ -323,7 +328,7 @@ void TestSetupWindows::activationResetsTheList() {
     QTRY_VERIFY(!form3.isActiveWindow());
     form3.activateWindow();
     QVERIFY(activated(form3));
-    QCOMPARE(form3.CurPath->text(), home_);
+    QCOMPARE(form3.CurPath->text(), native(home_));
 }
 
 void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
@@ -341,17 +346,17 @@ void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
     QCOMPARE(found.size(), 1);
     emit form3.DirList->itemActivated(found.first(), 0);
     QCOMPARE(form3.DirList->directory(), deep);
-    QCOMPARE(form3.CurPath->text(), deep);
+    QCOMPARE(form3.CurPath->text(), native(deep));
 
     // Choosing the root mount (the system drive) moves the list there.
     form3.DriveComboBox1->setCurrentIndex(0);
     emit form3.DriveComboBox1->activated(0);
     QCOMPARE(form3.DirList->directory(), QDir::rootPath());
-    QCOMPARE(form3.CurPath->text(), QDir::rootPath());
+    QCOMPARE(form3.CurPath->text(), native(QDir::rootPath()));
 
     // A directory that has gone gives its nearest existing parent.
     form3.DirList->setDirectory(home_ + "/gone/away");
-    QCOMPARE(form3.CurPath->text(), home_);
+    QCOMPARE(form3.CurPath->text(), native(home_));
 }
 
 // A window manager frames a dialog only after it is shown: the outer size grows some events
@@ -435,7 +440,7 @@ void TestSetupWindows::enterInTheListOpensTheFolderOnly() {
         form3.DirList->setCurrentItem(found.first());
         QTest::keyClick(form3.DirList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form3.DirList->directory(), folder);
-        QCOMPARE(form3.CurPath->text(), folder);
+        QCOMPARE(form3.CurPath->text(), native(folder));
         QVERIFY(form3.isVisible());
         QVERIFY(!app_->form2().isVisible());
         QCOMPARE(app_->form2().destinationPath(), tmp("dest"));
@@ -457,7 +462,7 @@ void TestSetupWindows::tildeStandsForHome() {
     QTest::mouseClick(form3.OKBtn, Qt::LeftButton);
     const QString expected = QDir::homePath() + "/TORVIK here";
     QCOMPARE(app_->form2().destinationPath(), expected);
-    QCOMPARE(app_->form2().DestPanel->text(), expected);
+    QCOMPARE(app_->form2().DestPanel->text(), native(expected));
 }
 
 void TestSetupWindows::directoryRows() {
