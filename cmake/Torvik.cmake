@@ -114,11 +114,12 @@ function(torvik_check_floors)
   endforeach()
 endfunction()
 
-# torvik_tests(LIBS lib... [POSIX test...]): one test program per test_*.cpp in the calling
-# folder; the POSIX ones (pseudo-terminals, links, file modes, users) are not built for Windows.
+# torvik_tests(LIBS lib... [POSIX test...] [WINDOWS test...]): one test program per test_*.cpp in
+# the calling folder; the POSIX ones (pseudo-terminals, links, file modes, users) are not built
+# for Windows, the WINDOWS ones (the console's events) are built for nothing else.
 # The folder's own headers (its rigs) are included by their path from the source root.
 function(torvik_tests)
-  cmake_parse_arguments(T "" "" "LIBS;POSIX" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;POSIX;WINDOWS" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" rig ${folder})
   set(rig ${CMAKE_BINARY_DIR}/include/${rig})
@@ -126,7 +127,7 @@ function(torvik_tests)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)
-    if(WIN32 AND name IN_LIST T_POSIX)
+    if((WIN32 AND name IN_LIST T_POSIX) OR (NOT WIN32 AND name IN_LIST T_WINDOWS))
       continue()
     endif()
     add_executable(${name} ${src})

@@ -77,13 +77,14 @@ void TForm3::FormActivate() {
 
 // The full path, never a shortened one: that would name no real directory.
 void TForm3::DirListChange(const QString& directory) {
-    CurPath->setText(directory);
+    CurPath->setText(QDir::toNativeSeparators(directory));
 }
 
 void TForm3::OKBtnClick() {
     hide();
     app_.form2().show();
-    app_.form2().setDestinationPath(InstallPaths::expandHome(CurPath->text(), QDir::homePath()));
+    app_.form2().setDestinationPath(
+        InstallPaths::expandHome(QDir::fromNativeSeparators(CurPath->text()), QDir::homePath()));
 }
 
 void TForm3::CancelBClick() {

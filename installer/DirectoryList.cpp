@@ -5,25 +5,40 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+namespace {
+
+// A path below a folder; a root ("/", "C:/") ends in its separator already.
+QString below(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+QString rootOf(const QString& path) {
+    const bool drive = path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') &&
+                       path[2] == QLatin1Char('/');
+    return drive ? path.left(3) : QStringLiteral("/");
+}
+
 QList<DirectoryRow> directoryRows(const QString& directory, const QStringList& subdirectories) {
-    QList<DirectoryRow> rows{{QStringLiteral("/"), QStringLiteral("/"), 0, true}};
-    QString path;
-    const QStringList parts = directory.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = rootOf(directory);
+    QList<DirectoryRow> rows{{path, path, 0, true}};
+    const QStringList parts =
+        directory.mid(path.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
-        path += QLatin1Char('/') + part;
+        path = below(path, part);
         rows.append({part, path, static_cast<int>(rows.size()), true});
     }
     const int level = static_cast<int>(rows.size());
     for (const QString& sub : subdirectories)
-        rows.append({sub, path + QLatin1Char('/') + sub, level, false});
+        rows.append({sub, below(path, sub), level, false});
     return rows;
 }
 
 QString mountPointOf(const QString& path, const QStringList& mountPoints) {
     QString best;
     for (const QString& mount : mountPoints) {
-        const bool holds = mount == QLatin1String("/") || path == mount ||
-                           path.startsWith(mount + QLatin1Char('/'));
+        const bool holds = path == mount || path.startsWith(below(mount, QString()));
         if (holds && mount.size() > best.size())
             best = mount;
     }
@@ -50,7 +65,8 @@ void DirectoryList::keyPressEvent(QKeyEvent* event) {
 
 void DirectoryList::setDirectory(const QString& path) {
     QString dir = QDir::cleanPath(QDir(path).absolutePath());
-    while (!QFileInfo(dir).isDir() && dir != QLatin1String("/"))
+    // Up to the root at most, also that of a drive that is not there.
+    while (!QFileInfo(dir).isDir() && dir != rootOf(dir))
         dir = QFileInfo(dir).absolutePath();
     directory_ = dir;
     rebuild();

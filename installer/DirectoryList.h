@@ -19,10 +19,14 @@ struct DirectoryRow {
     }
 };
 
-// directory is absolute and clean ("/", "/home/anna").
+// The root an absolute path begins with: "/", or a drive's ("C:/").
+QString rootOf(const QString& path);
+
+// directory is absolute and clean ("/", "/home/anna", "C:/Users").
 QList<DirectoryRow> directoryRows(const QString& directory, const QStringList& subdirectories);
 
-// The longest mount point that holds the path ("/home" for "/home/anna", never for "/homes").
+// The longest mount point that holds the path ("/home" for "/home/anna", never for "/homes";
+// "C:/" for "C:/Users").
 QString mountPointOf(const QString& path, const QStringList& mountPoints);
 
 // The list of folders to pick the destination from; activating a line makes it current.

@@ -2,6 +2,7 @@
 
 #include "installer/DirectoryList.h"
 
+#include <QDir>
 #include <QStorageInfo>
 
 DriveBox::DriveBox(QWidget* parent) : QComboBox(parent) {
@@ -18,8 +19,9 @@ QStringList DriveBox::mountedVolumes() {
         if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath()))
             roots.append(volume.rootPath());
     }
-    if (!roots.contains(QStringLiteral("/")))
-        roots.append(QStringLiteral("/"));
+    // Windows has a root for each drive, and those are all there is.
+    if (!roots.contains(QDir::rootPath()))
+        roots.append(QDir::rootPath());
     roots.sort();
     return roots;
 }

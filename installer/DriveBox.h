@@ -5,7 +5,7 @@
 
 class DirectoryList;
 
-// The mount points to choose from, in place of drive letters; it follows the directory list and
+// The mount points (on Windows the drives) to choose from; it follows the directory list and
 // moves it to the root of the chosen mount.
 class DriveBox : public QComboBox {
     Q_OBJECT

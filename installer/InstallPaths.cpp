@@ -2,8 +2,13 @@
 
 namespace InstallPaths {
 
-QString defaultDestination(const QString& home) {
-    return checkBackSlash(home) + QStringLiteral("TORVIK");
+QString defaultDestination(const QString& base) {
+    return checkBackSlash(base) + QStringLiteral("TORVIK");
+}
+
+QString subfolderOf(const QString& file) {
+    const qsizetype separator = file.lastIndexOf(Separator);
+    return separator > 0 ? file.left(separator) : QString();
 }
 
 QString expandHome(const QString& path, const QString& home) {

@@ -13,6 +13,7 @@
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -100,14 +101,15 @@ TForm2::TForm2(SetupApplication& app)
 
 void TForm2::FormCreate() {
     sourcePath_ = app_.services().sourcePath;
-    SourcePanel->setText(sourcePath_);
+    // Shown as the system writes paths (C:\TORVIK on Windows).
+    SourcePanel->setText(QDir::toNativeSeparators(sourcePath_));
     setDestinationPath(app_.services().destinationPath);
     placer_->place();
 }
 
 void TForm2::setDestinationPath(const QString& path) {
     destinationPath_ = path;
-    DestPanel->setText(path);
+    DestPanel->setText(QDir::toNativeSeparators(path));
 }
 
 QString TForm2::CheckBackSlash(const QString& path) {
@@ -163,7 +165,11 @@ void TForm2::OKBtnClick() {
     for (const char* name : InstallPaths::FileList) {
         const QString file = QString::fromLatin1(name);
         progress.showFileName(file);
-        if (!Copy(source + file, destination + file)) {
+        // A file of a subfolder (the Qt plugins) gets its folder made first.
+        const QString subfolder = InstallPaths::subfolderOf(file);
+        QString ignored;
+        if ((!subfolder.isEmpty() && !createDestination(destination + subfolder, &ignored)) ||
+            !Copy(source + file, destination + file)) {
             messages.show(&progress, MessageKind::Error, MessageButton::Cancel,
                           QStringLiteral("Can\u00B4t copy file"));
             messages.show(&progress, MessageKind::Warning, MessageButton::Ok, NotComplete);

@@ -5,6 +5,7 @@
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
 #include "installer/SetupScript.h"
+#include "installer/StartMenu.h"
 #include "platform/ProgramOptions.h"
 
 #include <QApplication>
@@ -62,15 +63,21 @@ int main(int argc, char** argv) {
         return 2;
 
     DiskFileSystem files;
+#ifdef _WIN32
+    StartMenu menu = StartMenu::forUser();
+    // As Windows programs were installed: C:\TORVIK, chosen from the drive's root.
+    const QString base = QDir::rootPath();
+#else
     XdgMenu menu = XdgMenu::fromEnvironment();
+    const QString base = QDir::homePath();
+#endif
     QtMessageBoxes boxes;
     ScriptedMessageBoxes scriptedBoxes(printMessage);
     MessageBoxes& messages = scripted ? static_cast<MessageBoxes&>(scriptedBoxes) : boxes;
 
     // The files lie beside setup, wherever it was started from.
-    const QString home = QDir::homePath();
     SetupApplication setup({files, messages, menu, QCoreApplication::applicationDirPath(),
-                            InstallPaths::defaultDestination(home), home});
+                            InstallPaths::defaultDestination(base), base});
     QObject::connect(&setup.form1(), &TForm1::closed, &app, &QCoreApplication::quit);
 
     std::unique_ptr<SetupScript> script;

@@ -2,16 +2,40 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+// A Windows program with windows has no console of its own: its answer goes to the console it
+// was started from, unless its output is sent elsewhere already.
+void answerOnTheStartingConsole() {
+#ifdef _WIN32
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE)
+        return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        [[maybe_unused]] FILE* o = std::freopen("CONOUT$", "w", stdout);
+        [[maybe_unused]] FILE* e = std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
+
+} // namespace
+
 ProgramOptions::ProgramOptions(QString name, QString summary)
     : name_(std::move(name)), summary_(std::move(summary)) {}
 
 std::optional<int> ProgramOptions::answerInfo(const QStringList& arguments) const {
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            answerOnTheStartingConsole();
             std::fputs(helpText().toLocal8Bit().constData(), stdout);
             return 0;
         }
         if (argument == QLatin1String("--version")) {
+            answerOnTheStartingConsole();
             std::fputs((versionLine() + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
             return 0;
         }
@@ -26,6 +50,7 @@ std::optional<int> ProgramOptions::refuseOthers(const QStringList& arguments) co
     const QString what = first.startsWith(QLatin1Char('-'))
                              ? QStringLiteral("unknown option %1").arg(first)
                              : QStringLiteral("unexpected argument %1").arg(first);
+    answerOnTheStartingConsole();
     std::fprintf(stderr, "%s: %s (see --help)\n", qPrintable(name_), qPrintable(what));
     return 2;
 }

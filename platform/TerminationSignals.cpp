@@ -91,37 +91,51 @@ void TerminationSignals::readSignal() {
 #include <csignal>
 #include <windows.h>
 
-// Windows has no SIGHUP and no signals between programs: the console tells of Ctrl+C, its
-// window closing and the session ending through a handler on a thread of its own, and the C
+// Windows has no SIGHUP and no signals between programs: the console tells of Ctrl+C, Ctrl+Break,
+// its window closing and the session ending through a handler on a thread of its own, and the C
 // run-time raises SIGINT and SIGTERM only within the program. Both are passed on to the GUI
 // thread.
 namespace {
 
 std::atomic<TerminationSignals*> instance{nullptr};
+std::atomic<bool> statusOnBreak{false};
+// Set when the object is gone: the program has closed as it should.
+HANDLE closedEvent = nullptr;
 void (*previousInt)(int) = SIG_DFL;
 void (*previousTerm)(int) = SIG_DFL;
 
-void requestTermination() {
-    // Queued to the object's thread, and dropped if it is gone by then.
+// Queued to the object's thread, and dropped if it is gone by then.
+void request(void (TerminationSignals::*signal)()) {
     if (TerminationSignals* target = instance.load())
         QMetaObject::invokeMethod(
-            target, [target] { emit target->terminationRequested(); }, Qt::QueuedConnection);
+            target, [target, signal] { emit(target->*signal)(); }, Qt::QueuedConnection);
 }
 
 extern "C" void onTerminationSignal(int sig) {
     // The run-time puts the default back before calling: taken again for the next one.
     std::signal(sig, onTerminationSignal);
-    requestTermination();
+    request(&TerminationSignals::terminationRequested);
 }
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
     switch (event) {
-    case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+        if (statusOnBreak) {
+            request(&TerminationSignals::statusRequested);
+            return TRUE;
+        }
+        [[fallthrough]];
+    case CTRL_C_EVENT:
+        request(&TerminationSignals::terminationRequested);
+        return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        requestTermination();
+        // Windows ends the program as soon as this returns (and a few seconds after the event
+        // at the latest), so the handler waits for the program to have closed.
+        request(&TerminationSignals::terminationRequested);
+        if (closedEvent)
+            WaitForSingleObject(closedEvent, 10000);
         return TRUE;
     default:
         return FALSE;
@@ -132,7 +146,12 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 TerminationSignals::TerminationSignals(QObject* parent) : TerminationSignals(Choice(), parent) {}
 
-TerminationSignals::TerminationSignals(Choice, QObject* parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(Choice choice, QObject* parent) : QObject(parent) {
+    statusOnBreak = choice.statusSignal;
+    if (!closedEvent)
+        closedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    else
+        ResetEvent(closedEvent);
     instance = this;
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     previousInt = std::signal(SIGINT, onTerminationSignal);
@@ -142,8 +161,10 @@ TerminationSignals::TerminationSignals(Choice, QObject* parent) : QObject(parent
 TerminationSignals::~TerminationSignals() {
     std::signal(SIGINT, previousInt == SIG_ERR ? SIG_DFL : previousInt);
     std::signal(SIGTERM, previousTerm == SIG_ERR ? SIG_DFL : previousTerm);
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     instance = nullptr;
+    if (closedEvent)
+        SetEvent(closedEvent);
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
 void TerminationSignals::readSignal() {}

@@ -1,24 +1,18 @@
 #include "recorder/LineWriter.h"
 
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 LineWriter::LineWriter(int fd, qsizetype bound, QObject* parent)
-    : QObject(parent), fd_(fd), bound_(bound) {}
-
-bool LineWriter::writable(int timeoutMs) const {
-    pollfd p{fd_, POLLOUT, 0};
-    for (;;) {
-        const int n = ::poll(&p, 1, timeoutMs);
-        if (n >= 0 || errno != EINTR)
-            // An error or hang-up is found by the write that follows.
-            return n > 0;
-    }
+    : QObject(parent), stream_(new OutputStream(fd, this)), bound_(bound) {
+    connect(stream_, &OutputStream::ready, this, [this] {
+        // A line that left while nothing else waited may have failed on its way.
+        if (queue_.empty() && !closed_) {
+            const OutputStream::Outcome outcome = stream_->settle(0);
+            if (outcome.failed)
+                close(outcome);
+        }
+        drain();
+    });
 }
 
 void LineWriter::write(const QByteArray& line) {
@@ -34,64 +28,59 @@ void LineWriter::write(const QByteArray& line) {
 }
 
 void LineWriter::drain() {
-    // A pipe with room takes a line of up to PIPE_BUF bytes in one go; a reading's line is far
-    // shorter. Readiness is asked for each line, as the reader may have stopped taking any.
-    while (!queue_.empty() && !closed_ && writable(0)) {
+    // Readiness is asked for each line, as the reader may have stopped taking any.
+    while (!queue_.empty() && !closed_) {
         const QByteArray& line = queue_.front();
-        const ssize_t n = ::write(fd_, line.constData() + frontWritten_,
-                                  std::size_t(line.size() - frontWritten_));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                break;
-            close(errno);
+        const OutputStream::Outcome outcome =
+            stream_->write(line.constData() + frontWritten_, line.size() - frontWritten_);
+        if (outcome.failed) {
+            close(outcome);
             break;
         }
-        frontWritten_ += n;
+        if (outcome.full)
+            break;
+        frontWritten_ += outcome.written;
         if (frontWritten_ == line.size()) {
             queuedBytes_ -= line.size();
             queue_.pop_front();
             frontWritten_ = 0;
         }
     }
-    watch(!queue_.empty() && !closed_);
-}
-
-void LineWriter::watch(bool on) {
-    if (on && !notifier_) {
-        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
-    }
-    if (notifier_ && notifier_->isEnabled() != on)
-        notifier_->setEnabled(on);
+    if (!closed_)
+        stream_->watch(!queue_.empty());
 }
 
 void LineWriter::flush(std::chrono::milliseconds patience) {
     const QDeadlineTimer deadline(patience);
     while (!queue_.empty() && !closed_) {
-        if (!writable(int(deadline.remainingTime())))
+        if (!stream_->waitWritable(int(deadline.remainingTime())))
             break;
         drain();
+    }
+    if (!closed_) {
+        const OutputStream::Outcome outcome = stream_->settle(int(deadline.remainingTime()));
+        if (outcome.failed)
+            close(outcome);
     }
     dropped_ += quint64(queue_.size());
     queue_.clear();
     queuedBytes_ = 0;
     frontWritten_ = 0;
-    watch(false);
+    stream_->watch(false);
 }
 
-void LineWriter::close(int error) {
+void LineWriter::close(const OutputStream::Outcome& failure) {
     closed_ = true;
-    readerGone_ = error == EPIPE;
-    error_ = QString::fromLocal8Bit(std::strerror(error));
-    // A reader that went away took all it wanted: nothing is lost to it.
+    readerGone_ = failure.readerGone;
+    error_ = failure.error;
+    // A reader that went away took all it wanted: nothing is lost to it. A line on its way when
+    // the stream failed is lost like those still queued.
     if (!readerGone_)
-        dropped_ += quint64(queue_.size());
+        dropped_ += quint64(queue_.size()) + (failure.lost > 0 ? 1 : 0);
     queue_.clear();
     queuedBytes_ = 0;
     frontWritten_ = 0;
-    watch(false);
+    stream_->watch(false);
     if (onClosed)
         onClosed();
 }

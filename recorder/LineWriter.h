@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OutputStream.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -8,12 +10,11 @@
 #include <deque>
 #include <functional>
 
-class QSocketNotifier;
-
-// Writes lines to a file descriptor (standard output) without ever waiting for its reader: a line
-// goes out at once while the reader has room, else it waits in a queue of at most `bound` bytes,
-// written as the reader takes more; what does not fit is dropped and counted. Each line is one
-// write of its own, so a reader at the other end of a pipe sees it whole as soon as it is there.
+// Writes lines to a file descriptor (standard output, through OutputStream) without ever waiting
+// for its reader: a line goes out at once while the reader has room, else it waits in a queue of at
+// most `bound` bytes, written as the reader takes more; what does not fit is dropped and counted.
+// Each line is one write of its own, so a reader at the other end of a pipe sees it whole as soon
+// as it is there.
 class LineWriter : public QObject {
     Q_OBJECT
 
@@ -37,17 +38,14 @@ public:
     std::function<void()> onClosed;
 
 private:
-    bool writable(int timeoutMs) const;
     void drain();
-    void close(int error);
-    void watch(bool on);
+    void close(const OutputStream::Outcome& failure);
 
-    int fd_;
+    OutputStream* stream_;
     qsizetype bound_;
     std::deque<QByteArray> queue_;
     qsizetype queuedBytes_ = 0;
     qsizetype frontWritten_ = 0; // of the first queued line
-    QSocketNotifier* notifier_ = nullptr;
     quint64 dropped_ = 0;
     bool closed_ = false;
     bool readerGone_ = false;

@@ -2,6 +2,18 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// A device of its own, taken as COM1.
+PortChoice pinned(const QString& device) {
+    PortChoice choice;
+    choice.comNumber = 1;
+    choice.pinnedDevice = device;
+    return choice;
+}
+
+} // namespace
+
 PortChoice PortChoice::from(const QString& option, int configured) {
     PortChoice choice;
     if (option.isEmpty()) {
@@ -17,18 +29,25 @@ PortChoice PortChoice::from(const QString& option, int configured) {
     const QRegularExpressionMatch match = comName.match(option);
     if (match.hasMatch()) {
         const int number = match.captured(1).toInt();
-        if (number >= 1 && number <= 9)
+        if (number >= 1 && number <= 9) {
             choice.comNumber = number;
-        else
-            choice.error =
-                QStringLiteral("%1 is no port: TORVIK's ports are COM1 to COM9").arg(option);
+            return choice;
+        }
+#ifdef Q_OS_WIN
+        // Past TORVIK's nine, the port Windows gives that name, as for any other device.
+        if (number > 9)
+            return pinned(QStringLiteral("COM%1").arg(number));
+#endif
+        choice.error = QStringLiteral("%1 is no port: TORVIK's ports are COM1 to COM9").arg(option);
         return choice;
     }
+#ifdef Q_OS_WIN
+    // Windows's own device names, as they stand (\\.\COM12).
+    return pinned(option);
+#else
     // A bare name is a device of /dev, as serial tools take it.
-    choice.comNumber = 1;
-    choice.pinnedDevice =
-        option.contains(QLatin1Char('/')) ? option : QStringLiteral("/dev/") + option;
-    return choice;
+    return pinned(option.contains(QLatin1Char('/')) ? option : QStringLiteral("/dev/") + option);
+#endif
 }
 
 QStringList portListLines(const QList<SerialPortEntry>& ports) {

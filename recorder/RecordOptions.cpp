@@ -6,6 +6,17 @@
 
 namespace {
 
+// How the system lets a run be signalled, and how it names a serial device.
+#ifdef Q_OS_WIN
+const char* const SignalsText = "Ctrl+Break prints the link's health; Ctrl+C and closing the "
+                                "console end the recording cleanly.";
+const char* const DeviceExample = "COM12";
+#else
+const char* const SignalsText =
+    "SIGUSR1 prints the link's health; SIGINT, SIGTERM and SIGHUP end the recording cleanly.";
+const char* const DeviceExample = "/dev/ttyUSB0";
+#endif
+
 QCommandLineOption valued(const QString& name, const QString& description,
                           const QString& valueName) {
     return QCommandLineOption(name, description, valueName);
@@ -17,7 +28,8 @@ RecordCommandLine::RecordCommandLine()
     : help_(parser_.addHelpOption()), version_(parser_.addVersionOption()),
       port_(valued(QStringLiteral("port"),
                    QStringLiteral("The meter's port: COM1 to COM9 as TORVIK names them, or a "
-                                  "device such as /dev/ttyUSB0. Default: the port TORVIK uses."),
+                                  "device such as %1. Default: the port TORVIK uses.")
+                       .arg(QLatin1String(DeviceExample)),
                    QStringLiteral("port"))),
       listPorts_(QStringLiteral("list-ports"),
                  QStringLiteral("List the serial ports present, as TORVIK's Interface dialog "
@@ -112,9 +124,9 @@ RecordCommandLine::RecordCommandLine()
     parser_.setApplicationDescription(
         QStringLiteral("Records the readings of the meter without a window: polls it as TORVIK "
                        "does, writes each reading to standard output and to a data file, and "
-                       "rides out a meter that is unplugged and put back. SIGUSR1 prints the "
-                       "link's health; SIGINT, SIGTERM and SIGHUP end the recording cleanly.\n\n"
-                       "Exit codes: 0 done, 2 a bad option, 3 the port, 4 the data file or "
+                       "rides out a meter that is unplugged and put back. ") +
+        QLatin1String(SignalsText) +
+        QStringLiteral("\n\nExit codes: 0 done, 2 a bad option, 3 the port, 4 the data file or "
                        "standard output, 5 the broker refused the user name, password or "
                        "client."));
     parser_.addOptions(
@@ -166,7 +178,8 @@ bool RecordCommandLine::readValues() {
     RecordOptions& o = options_;
     o.port = parser_.value(port_).trimmed();
     if (parser_.isSet(port_) && o.port.isEmpty())
-        return fail(QStringLiteral("--port needs a port such as COM1 or /dev/ttyUSB0"));
+        return fail(QStringLiteral("--port needs a port such as COM1 or %1")
+                        .arg(QLatin1String(DeviceExample)));
     o.listPorts = parser_.isSet(listPorts_);
     o.waitForPort = parser_.isSet(waitForPort_);
     o.append = parser_.isSet(append_);

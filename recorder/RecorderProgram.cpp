@@ -63,6 +63,10 @@ int runRecorderProgram(const QStringList& arguments) {
     case RecordCommandLine::Outcome::Version:
         print(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                             QCoreApplication::applicationVersion()));
+#ifndef TORVIK_MQTT
+        // Built where no broker library was found, as for Windows.
+        print(QStringLiteral("MQTT publishing: not in this build\n"));
+#endif
         return ExitOk;
     case RecordCommandLine::Outcome::Error:
         messages.say(commandLine.errorText());

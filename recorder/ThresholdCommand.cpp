@@ -2,12 +2,11 @@
 
 #include "core/CsvExport.h"
 #include "core/Measurement.h"
+#include "platform/BrokenPipe.h"
 #include "recorder/ReadingFormats.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
-
-#include <csignal>
 
 namespace {
 
@@ -32,12 +31,7 @@ bool DetachedLauncher::launch(const QString& program, const QStringList& argumen
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     // The command gets the broken pipe signal as any program would; the recorder ignores it.
-    struct sigaction ignored {};
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &standard, &ignored);
-    const bool started = process.startDetached();
-    sigaction(SIGPIPE, &ignored, nullptr);
+    const bool started = BrokenPipe::startDetached(process);
     if (!started)
         error = process.errorString();
     return started;

@@ -1,9 +1,8 @@
+#include "platform/BrokenPipe.h"
 #include "recorder/RecorderProgram.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-
-#include <csignal>
 
 int main(int argc, char** argv) {
     // Qt's own event loop rather than GLib's: it costs a tenth less processor time a reading,
@@ -18,6 +17,6 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVIK_VERSION));
     QLocale::setDefault(QLocale::c());
     // A reader that goes away shows as a failed write, which ends the run cleanly.
-    std::signal(SIGPIPE, SIG_IGN);
+    BrokenPipe::ignore();
     return runRecorderProgram(QCoreApplication::arguments());
 }

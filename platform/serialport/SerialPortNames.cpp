@@ -41,15 +41,29 @@ QString stableDevicePath(const QString& location, const QString& linkFolder) {
 }
 
 QList<SerialPortEntry> QtSerialDevice::presentPorts() const {
+#ifdef Q_OS_WIN
+    // "COM3", "com3" and "\\.\COM3" are one port.
+    const auto canonical = [](QString name) {
+        if (name.startsWith(QLatin1String("\\\\.\\")))
+            name.remove(0, 4);
+        return name.toUpper();
+    };
+#else
     const auto canonical = [](const QString& path) {
         const QString resolved = QFileInfo(path).canonicalFilePath();
         return resolved.isEmpty() ? path : resolved;
     };
+#endif
     QList<SerialPortEntry> entries;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         SerialPortEntry entry;
+#ifdef Q_OS_WIN
+        // Windows names its ports as users know them; the names stay with the adapter.
+        entry.location = entry.device = info.portName();
+#else
         entry.location = info.systemLocation();
         entry.device = stableDevicePath(entry.location);
+#endif
         entry.description = info.description();
         entry.manufacturer = info.manufacturer();
         entry.serialNumber = info.serialNumber();

@@ -12,6 +12,14 @@
 
 namespace {
 
+// QFile::link makes a shortcut on Windows, a file that no file call follows.
+#ifdef Q_OS_WIN
+constexpr bool SymbolicLinks = false;
+#else
+constexpr bool SymbolicLinks = true;
+#endif
+const char* const NoSymbolicLinks = "symbolic links are POSIX's: QFile::link makes a shortcut here";
+
 Measurement reading(QString time, QString function, QString value, QString unit) {
     Measurement m;
     m.TimeText = std::move(time);
@@ -211,6 +219,8 @@ void TestDataFile::anExistingFile() {
     }
     QString name = target;
     if (linked) {
+        if (!SymbolicLinks)
+            QSKIP(NoSymbolicLinks);
         name = dir_->filePath("planted.dat");
         QVERIFY(QFile::link(target, name));
     }
@@ -329,6 +339,8 @@ void TestDataFile::failedSyncOrCloseIsReported() {
 }
 
 void TestDataFile::aLinkTheUserNamedIsFollowed() {
+    if (!SymbolicLinks)
+        QSKIP(NoSymbolicLinks);
     const QString real = dir_->filePath("real.dat");
     const QString link = dir_->filePath("chosen.dat");
     QVERIFY(QFile::link(real, link));

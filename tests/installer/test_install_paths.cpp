@@ -113,9 +113,19 @@ void TestInstallPaths::fileListKeepsItsOrder() {
     QStringList names;
     for (const char* name : InstallPaths::FileList)
         names.append(name);
+#ifdef Q_OS_WIN
+    // The rest is what scripts/build-windows lays out; scripts/test-windows holds the two alike.
+    QCOMPARE(names.mid(0, 4),
+             (QStringList{"TORVIK.exe", "TORVIK.png", "TORVIK.html", "torvik-record.exe"}));
+    QVERIFY(names.contains("platforms/qwindows.dll"));
+#else
     QCOMPARE(names, (QStringList{"TORVIK", "TORVIK.png", "TORVIK.html", "torvik-meter-sim"}));
+#endif
     QCOMPARE(InstallPaths::programFile(), names[0]);
     QCOMPARE(InstallPaths::iconFile(), names[1]);
+    // A plugin goes into its folder, made before it is copied.
+    QCOMPARE(InstallPaths::subfolderOf("platforms/qwindows.dll"), QString("platforms"));
+    QCOMPARE(InstallPaths::subfolderOf("TORVIK.html"), QString());
 }
 
 TORVIK_TEST_MAIN(TestInstallPaths)

@@ -3,13 +3,16 @@
 #include "installer/DirectoryList.h"
 #include "installer/DriveBox.h"
 #include "installer/Gauge.h"
+#include "installer/InstallPaths.h"
 #include "installer/MessageBoxes.h"
 #include "installer/Progress.h"
 #include "installer/Setmain.h"
 #include "installer/SetupApplication.h"
+#include "installer/StartMenu.h"
 #include "installer/Startcop.h"
 
 #include "support/TestMain.h"
+#include "tests/installer/DesktopEntryReader.h"
 #include "tests/installer/FaultyFileSystem.h"
 
 #include <QLabel>
@@ -21,7 +24,13 @@
 
 namespace {
 
-const QStringList Files{"TORVIK", "TORVIK.png", "TORVIK.html", "torvik-meter-sim"};
+// The installer's own list: on Windows the program's libraries and plugins in their folders too.
+const QStringList Files = [] {
+    QStringList names;
+    for (const char* name : InstallPaths::FileList)
+        names << name;
+    return names;
+}();
 const QString NotComplete = "Installation is not complete";
 
 QByteArray contents(const QString& name) {
@@ -31,6 +40,61 @@ QByteArray contents(const QString& name) {
     if (name == "TORVIK")
         return "#!/bin/sh\necho TORVIK\n";
     return name.toUtf8().repeated(100);
+}
+
+// The desktop's menu in folders of the test's own: the freedesktop menu's files, or on Windows
+// a Start menu's Programs folder.
+struct MenuRig {
+#ifdef Q_OS_WIN
+    explicit MenuRig(const QString& root) : root(root), menu(root + "/programs") {}
+    QString root;
+    StartMenu menu;
+
+    // The program the item starts; empty without an item.
+    QString itemProgram() const {
+        return StartMenu::read(root + "/programs/TORVIK/TORVIK V2.02.lnk").program;
+    }
+    bool groupMade() const {
+        return QFileInfo(root + "/programs/TORVIK").isDir();
+    }
+    bool anyMade() const {
+        return QFileInfo::exists(root + "/programs");
+    }
+    // A file where the group's folder, or where every folder of the menu, would be.
+    QString groupBlocker() const {
+        return root + "/programs/TORVIK";
+    }
+    QString menuBlocker() const {
+        return root + "/programs";
+    }
+#else
+    explicit MenuRig(const QString& root) : root(root), menu(root + "/data", root + "/config") {}
+    QString root;
+    XdgMenu menu;
+
+    QString itemProgram() const {
+        const QStringList exec = execArguments(
+            readEntry(root + "/data/applications/torvik-TORVIK_V2.02.desktop").value("Exec"));
+        return exec.isEmpty() ? QString() : exec.first();
+    }
+    bool groupMade() const {
+        return QFile::exists(root + "/config/menus/applications-merged/torvik-TORVIK.menu");
+    }
+    bool anyMade() const {
+        return QFileInfo::exists(root + "/data") || QFileInfo::exists(root + "/config");
+    }
+    QString groupBlocker() const {
+        return root + "/config";
+    }
+    QString menuBlocker() const {
+        return root + "/data";
+    }
+#endif
+};
+
+// Paths as the dialogs show them: with the system's separators.
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
 QByteArray readBytes(const QString& path) {
@@ -123,7 +187,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<FaultyFileSystem> files_;
     std::unique_ptr<ScriptedMessageBoxes> messages_;
-    std::unique_ptr<XdgMenu> menu_;
+    std::unique_ptr<MenuRig> menu_;
     std::unique_ptr<SetupApplication> app_;
     std::unique_ptr<QSignalSpy> closed_;
     QString source_;
@@ -143,14 +207,17 @@ void TestSetupWindows::init() {
     QVERIFY(QDir().mkpath(home_ + "/projects"));
     for (const QString& name : Files) {
         QFile file(source_ + "/" + name);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents(name));
     }
+#ifndef Q_OS_WIN
     QVERIFY(QFile::setPermissions(source_ + "/TORVIK",
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#endif
     files_ = std::make_unique<FaultyFileSystem>();
     messages_ = std::make_unique<ScriptedMessageBoxes>();
-    menu_ = std::make_unique<XdgMenu>(tmp("data"), tmp("config"));
+    menu_ = std::make_unique<MenuRig>(dir_->path());
 }
 
 void TestSetupWindows::cleanup() {
@@ -160,7 +227,7 @@ void TestSetupWindows::cleanup() {
 
 void TestSetupWindows::start(const QString& destination) {
     app_ = std::make_unique<SetupApplication>(
-        SetupServices{*files_, *messages_, *menu_, source_, destination, home_});
+        SetupServices{*files_, *messages_, menu_->menu, source_, destination, home_});
     closed_ = std::make_unique<QSignalSpy>(&app_->form1(), &TForm1::closed);
     app_->start();
     QVERIFY(QTest::qWaitForWindowExposed(&app_->form2()));
@@ -180,8 +247,8 @@ void TestSetupWindows::startsWithBackgroundAndPathsDialog() {
              QColor(7, 7, 208));
     QCOMPARE(form2.windowTitle(), QString("TORVIK Installation"));
     QCOMPARE(form2.size(), QSize(361, 251));
-    QCOMPARE(form2.SourcePanel->text(), source_);
-    QCOMPARE(form2.DestPanel->text(), tmp("dest"));
+    QCOMPARE(form2.SourcePanel->text(), native(source_));
+    QCOMPARE(form2.DestPanel->text(), native(tmp("dest")));
     QCOMPARE(form2.ChanceBtn->toolTip(), QString("to chance destination path"));
     QCOMPARE(form2.OKBtn->toolTip(), QString("to begin installation"));
     QCOMPARE(form2.CancelBtn->toolTip(), QString("to abort installation"));
@@ -195,7 +262,7 @@ void TestSetupWindows::startsWithBackgroundAndPathsDialog() {
     const QString odd = "/tmp/<b>x</b>";
     form2.setDestinationPath(odd);
     QCOMPARE(form2.DestPanel->sizeHint().width(),
-             form2.DestPanel->fontMetrics().horizontalAdvance(odd));
+             form2.DestPanel->fontMetrics().horizontalAdvance(native(odd)));
 }
 
 void TestSetupWindows::changeDirectory_data() {
@@ -222,7 +289,7 @@ void TestSetupWindows::changeDirectory() {
     const QRect area = app_->form1().area();
     QCOMPARE(form3.frameGeometry().bottomRight(), area.bottomRight() - QPoint(5, 5));
     QCOMPARE(form3.DirList->directory(), home_);
-    QCOMPARE(form3.CurPath->text(), home_);
+    QCOMPARE(form3.CurPath->text(), native(home_));
 
     // Typed letters keep their case: these are two different folders here.
     const QString typed = tmp("Mixed Case/sub");
@@ -242,7 +309,7 @@ void TestSetupWindows::changeDirectory() {
     QVERIFY(!form3.isVisible());
     QVERIFY(form2.isVisible());
     QCOMPARE(form2.destinationPath(), taken ? typed : tmp("dest"));
-    QCOMPARE(form2.DestPanel->text(), form2.destinationPath());
+    QCOMPARE(form2.DestPanel->text(), native(form2.destinationPath()));
     QVERIFY(shown().isEmpty());
     QCOMPARE(closed_->count(), 0);
 }
@@ -261,7 +328,7 @@ void TestSetupWindows::activationResetsTheList() {
     QTRY_VERIFY(!form3.isActiveWindow());
     form3.activateWindow();
     QVERIFY(activated(form3));
-    QCOMPARE(form3.CurPath->text(), home_);
+    QCOMPARE(form3.CurPath->text(), native(home_));
 }
 
 void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
@@ -269,7 +336,7 @@ void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
     TForm3& form3 = app_->form3();
     const QString deep = home_ + "/" + QString("a rather long folder name ").repeated(4) + "end";
     QVERIFY(QDir().mkpath(deep));
-    form3.DriveComboBox1->setMountPoints({"/", home_});
+    form3.DriveComboBox1->setMountPoints({QDir::rootPath(), home_});
     form3.DirList->setDirectory(home_);
     QCOMPARE(form3.DriveComboBox1->currentText(), home_);
 
@@ -279,17 +346,17 @@ void TestSetupWindows::listGivesFullPathsAndDriveBoxFollows() {
     QCOMPARE(found.size(), 1);
     emit form3.DirList->itemActivated(found.first(), 0);
     QCOMPARE(form3.DirList->directory(), deep);
-    QCOMPARE(form3.CurPath->text(), deep);
+    QCOMPARE(form3.CurPath->text(), native(deep));
 
-    // Choosing the root mount moves the list there.
+    // Choosing the root mount (the system drive) moves the list there.
     form3.DriveComboBox1->setCurrentIndex(0);
     emit form3.DriveComboBox1->activated(0);
-    QCOMPARE(form3.DirList->directory(), QString("/"));
-    QCOMPARE(form3.CurPath->text(), QString("/"));
+    QCOMPARE(form3.DirList->directory(), QDir::rootPath());
+    QCOMPARE(form3.CurPath->text(), native(QDir::rootPath()));
 
     // A directory that has gone gives its nearest existing parent.
     form3.DirList->setDirectory(home_ + "/gone/away");
-    QCOMPARE(form3.CurPath->text(), home_);
+    QCOMPARE(form3.CurPath->text(), native(home_));
 }
 
 // A window manager frames a dialog only after it is shown: the outer size grows some events
@@ -373,7 +440,7 @@ void TestSetupWindows::enterInTheListOpensTheFolderOnly() {
         form3.DirList->setCurrentItem(found.first());
         QTest::keyClick(form3.DirList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form3.DirList->directory(), folder);
-        QCOMPARE(form3.CurPath->text(), folder);
+        QCOMPARE(form3.CurPath->text(), native(folder));
         QVERIFY(form3.isVisible());
         QVERIFY(!app_->form2().isVisible());
         QCOMPARE(app_->form2().destinationPath(), tmp("dest"));
@@ -395,7 +462,7 @@ void TestSetupWindows::tildeStandsForHome() {
     QTest::mouseClick(form3.OKBtn, Qt::LeftButton);
     const QString expected = QDir::homePath() + "/TORVIK here";
     QCOMPARE(app_->form2().destinationPath(), expected);
-    QCOMPARE(app_->form2().DestPanel->text(), expected);
+    QCOMPARE(app_->form2().DestPanel->text(), native(expected));
 }
 
 void TestSetupWindows::directoryRows() {
@@ -408,6 +475,13 @@ void TestSetupWindows::directoryRows() {
     QCOMPARE(rows, expected);
     const QList<DirectoryRow> root = ::directoryRows("/", {"etc"});
     QCOMPARE(root, (QList<DirectoryRow>{{"/", "/", 0, true}, {"etc", "/etc", 1, false}}));
+    // A drive's root heads its paths.
+    QCOMPARE(::directoryRows("C:/Users", {"anna"}),
+             (QList<DirectoryRow>{{"C:/", "C:/", 0, true},
+                                  {"Users", "C:/Users", 1, true},
+                                  {"anna", "C:/Users/anna", 2, false}}));
+    QCOMPARE(::directoryRows("D:/", {"x"}),
+             (QList<DirectoryRow>{{"D:/", "D:/", 0, true}, {"x", "D:/x", 1, false}}));
 }
 
 void TestSetupWindows::mountPointOf_data() {
@@ -423,12 +497,17 @@ void TestSetupWindows::mountPointOf_data() {
                                               << "/media/usb/disk";
     QTest::newRow("root") << "/"
                           << "/";
+    QTest::newRow("a drive") << "D:/work/x"
+                             << "D:/";
+    QTest::newRow("a drive's root") << "C:/"
+                                    << "C:/";
 }
 
 void TestSetupWindows::mountPointOf() {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(::mountPointOf(path, {"/", "/home", "/media/usb", "/media/usb/disk"}), expected);
+    QCOMPARE(::mountPointOf(path, {"/", "/home", "/media/usb", "/media/usb/disk", "C:/", "D:/"}),
+             expected);
 }
 
 void TestSetupWindows::installs() {
@@ -439,7 +518,7 @@ void TestSetupWindows::installs() {
     QStringList written;
     QStringList paintedAtWrite;
     files_->beforeWrite = [&](const QString& path, qint64) {
-        const QString name = QFileInfo(path).fileName();
+        const QString name = QDir(destination).relativeFilePath(path);
         if (written.isEmpty() || written.last() != name)
             written.append(name);
         QCOMPARE(progress.FileLabel->text(), name);
@@ -455,10 +534,10 @@ void TestSetupWindows::installs() {
     QCOMPARE(paintedAtWrite, (QStringList{"40%", "81%", "100%"}));
     for (const QString& name : Files)
         QCOMPARE(readBytes(destination + "/" + name), contents(name));
-    QVERIFY(QFileInfo(destination + "/TORVIK").isExecutable());
-    const QString entry = tmp("data/applications/torvik-TORVIK_V2.02.desktop");
-    QVERIFY(readBytes(entry).contains("Exec=\"" + destination.toUtf8() + "/TORVIK\"\n"));
-    QVERIFY(QFile::exists(tmp("config/menus/applications-merged/torvik-TORVIK.menu")));
+    const QString program = destination + "/" + InstallPaths::programFile();
+    QVERIFY(QFileInfo(program).isExecutable());
+    QVERIFY(menu_->groupMade());
+    QCOMPARE(menu_->itemProgram(), program);
 
     QCOMPARE(shown(), (QList<ShownMessage>{{MessageKind::Information, MessageButton::Ok,
                                             "Installation is complete"}}));
@@ -560,25 +639,32 @@ void TestSetupWindows::copyFailureEndsTheInstaller() {
         copied.sort();
         QCOMPARE(left, copied);
     }
-    QVERIFY(!QFileInfo::exists(tmp("data")));
-    QVERIFY(!QFileInfo::exists(tmp("config")));
+    QVERIFY(!menu_->anyMade());
 }
 
 void TestSetupWindows::menuFailuresStillComplete_data() {
     QTest::addColumn<QString>("blocked");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("no group") << "config"
-                              << QStringList{"Unable to create group.", "Installation is complete"};
     QTest::newRow("neither group nor item")
-        << "data"
+        << "menu"
         << QStringList{"Unable to create group.", "Unable to add item.",
                        "Installation is complete"};
+#ifdef Q_OS_WIN
+    // The item is a file of the group's folder.
+    QTest::newRow("no group") << "group"
+                              << QStringList{"Unable to create group.", "Unable to add item.",
+                                             "Installation is complete"};
+#else
+    QTest::newRow("no group") << "group"
+                              << QStringList{"Unable to create group.", "Installation is complete"};
+#endif
 }
 
 void TestSetupWindows::menuFailuresStillComplete() {
     QFETCH(QString, blocked);
     QFETCH(QStringList, texts);
-    QFile blocker(tmp(blocked));
+    QFile blocker(blocked == "group" ? menu_->groupBlocker() : menu_->menuBlocker());
+    QVERIFY(QDir().mkpath(QFileInfo(blocker).absolutePath()));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     start(tmp("dest"));
@@ -600,7 +686,7 @@ void TestSetupWindows::destinationEqualToSourceKeepsTheSource() {
     for (const QString& name : Files)
         QCOMPARE(readBytes(source_ + "/" + name), contents(name));
     QCOMPARE(messages_->texts(), QStringList{"Installation is complete"});
-    QVERIFY(QFile::exists(tmp("data/applications/torvik-TORVIK_V2.02.desktop")));
+    QCOMPARE(menu_->itemProgram(), source_ + "/" + InstallPaths::programFile());
 }
 
 TORVIK_TEST_MAIN(TestSetupWindows)

@@ -388,9 +388,11 @@ void TestListPrintSpool::printerRefusesTheDocument() {
         list.print(1, 99999999);
         QFAIL("no exception");
     } catch (const Exception& e) {
-        QCOMPARE(e.message(), QStringLiteral("The PDF file %1/list.pdf cannot be written: the "
-                                             "folder %1 does not exist.")
-                                  .arg(folder));
+        // Named as the system names files (C:\...\gone on Windows).
+        QCOMPARE(e.message(), QStringLiteral("The PDF file %1 cannot be written: the "
+                                             "folder %2 does not exist.")
+                                  .arg(QDir::toNativeSeparators(folder + "/list.pdf"),
+                                       QDir::toNativeSeparators(folder)));
     }
     QVERIFY(!service.printing());
     QVERIFY(!dialog.isVisible());

@@ -30,6 +30,13 @@ void TestPortChoice::choices_data() {
                                                << "";
     QTest::newRow("COM0") << "COM0" << 3 << 0 << ""
                           << "COM1 to COM9";
+#ifdef Q_OS_WIN
+    // Windows's own names: a port past COM9 and the device path are given as they stand.
+    QTest::newRow("COM10") << "COM10" << 3 << 1 << "COM10"
+                           << "";
+    QTest::newRow("a device path") << "\\\\.\\COM12" << -1 << 1 << "\\\\.\\COM12"
+                                   << "";
+#else
     QTest::newRow("COM10") << "COM10" << 3 << 0 << ""
                            << "COM1 to COM9";
     QTest::newRow("a device") << "/dev/ttyUSB0" << 3 << 1 << "/dev/ttyUSB0"
@@ -41,6 +48,7 @@ void TestPortChoice::choices_data() {
                                                    << "";
     QTest::newRow("a relative path stays") << "./meter" << -1 << 1 << "./meter"
                                            << "";
+#endif
 }
 
 void TestPortChoice::choices() {
