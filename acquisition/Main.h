@@ -264,7 +264,7 @@ private:
     void wakeEveryTick();
     // MainPublish.cpp
     void applyPublishSettings(const PublisherSettings& settings);
-    QString publishPortName() const;
+    QString defaultPublishTopic() const;
 
     // The polling cycle's lamps and beep (MainLink.cpp).
     void setTransmitLamp(bool on) override;

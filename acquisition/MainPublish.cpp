@@ -7,7 +7,6 @@
 #include "platform/IniFile.h"
 #include "platform/SerialDevice.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -19,21 +18,17 @@ void TMainWindow::setPublishing(TPublishWindow* dialog, PublisherFactory factory
     applyPublishSettings(readPublishSettings(IniFile(IniPath, files_.defaultsIniPath)));
 }
 
-QString TMainWindow::publishPortName() const {
-    // The device's own name (ttyUSB0) where COMn stands for one, as torvik-record names it.
-    if (PortNumber > 0) {
-        const QString device = platform_.serial.devicePathFor(PortNumber);
-        if (!device.isEmpty())
-            return QFileInfo(device).fileName();
-        return QStringLiteral("COM%1").arg(PortNumber);
-    }
-    return QStringLiteral("none");
+QString TMainWindow::defaultPublishTopic() const {
+    // As torvik-record names the port: the device's own name where COMn stands for one.
+    return defaultTopicPrefix(PortNumber > 0 ? platform_.serial.devicePathFor(PortNumber)
+                                             : QString(),
+                              qMax(PortNumber, 0));
 }
 
 void TMainWindow::applyPublishSettings(const PublisherSettings& given) {
     PublisherSettings settings = given;
     if (settings.topicPrefix.isEmpty())
-        settings.topicPrefix = defaultTopicPrefix(publishPortName());
+        settings.topicPrefix = defaultPublishTopic();
     publishing_.apply(settings);
     // The status bar only while publishing is set: without it the window is as it always was.
     const bool set = !settings.brokerUrl.isEmpty();
@@ -51,7 +46,7 @@ void TMainWindow::Publish_MClick() {
     if (!publishWindow_)
         return;
     const IniFile ini(IniPath, files_.defaultsIniPath);
-    publishWindow_->showSettings(readPublishSettings(ini), defaultTopicPrefix(publishPortName()));
+    publishWindow_->showSettings(readPublishSettings(ini), defaultPublishTopic());
     if (platform_.dialogs.exec(*publishWindow_) != QDialog::Accepted)
         return;
     const PublisherSettings chosen = publishWindow_->settings();

@@ -2,8 +2,6 @@
 
 #include "platform/IniFile.h"
 
-#include <QSysInfo>
-
 namespace {
 
 const QString Section = QStringLiteral("Publish");
@@ -30,16 +28,4 @@ void writePublishSettings(IniFile& ini, const PublisherSettings& s) {
     ini.writeInteger(Section, QStringLiteral("QoS"), s.qos);
     ini.writeString(Section, QStringLiteral("CAFile"), s.caFile);
     ini.writeString(Section, QStringLiteral("Credentials"), s.credentialsFile);
-}
-
-QString defaultTopicPrefix(const QString& portName) {
-    QString host = QSysInfo::machineHostName();
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
-    // A topic level holds no wildcard or separator.
-    QString port = portName;
-    for (QChar& c : port)
-        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#'))
-            c = QLatin1Char('_');
-    return QStringLiteral("torvik/%1/%2").arg(host, port);
 }

@@ -9,5 +9,3 @@ class IniFile;
 PublisherSettings readPublishSettings(const IniFile& ini);
 // Throws InOutError when the file cannot be written.
 void writePublishSettings(IniFile& ini, const PublisherSettings& settings);
-// "torvik/<host name>/<port name>": what the topics begin with unless the user says otherwise.
-QString defaultTopicPrefix(const QString& portName);

@@ -17,9 +17,15 @@
 #endif
 
 int main(int argc, char** argv) {
+    QStringList leftOut;
+#ifndef TORVIK_MQTT
+    // Built where no broker library was found, as for Windows.
+    leftOut << QStringLiteral("MQTT publishing: not in this build");
+#endif
     const ProgramOptions options(
         QStringLiteral("TORVIK"),
-        QStringLiteral("Polls the handheld multimeter over a serial line and shows its readings."));
+        QStringLiteral("Polls the handheld multimeter over a serial line and shows its readings."),
+        leftOut);
     if (const auto answered = options.answerInfo(ProgramOptions::arguments(argc, argv)))
         return *answered;
     Q_INIT_RESOURCE(resources); // the built-in help lives in the acquisition library

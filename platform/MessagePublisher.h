@@ -74,3 +74,8 @@ signals:
 protected:
     QString topicPrefix_;
 };
+
+// torvik/<host name>/<port name>: what the topics begin with unless the user says otherwise. The
+// port's name is the device's own (ttyUSB0), else COMn; neither name may hold a level separator,
+// a wildcard or a blank.
+QString defaultTopicPrefix(const QString& device, int comNumber);

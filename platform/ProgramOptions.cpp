@@ -24,8 +24,9 @@ void answerOnTheStartingConsole() {
 
 } // namespace
 
-ProgramOptions::ProgramOptions(QString name, QString summary)
-    : name_(std::move(name)), summary_(std::move(summary)) {}
+ProgramOptions::ProgramOptions(QString name, QString summary, QStringList versionNotes)
+    : name_(std::move(name)), summary_(std::move(summary)), versionNotes_(std::move(versionNotes)) {
+}
 
 std::optional<int> ProgramOptions::answerInfo(const QStringList& arguments) const {
     for (const QString& argument : arguments) {
@@ -36,7 +37,8 @@ std::optional<int> ProgramOptions::answerInfo(const QStringList& arguments) cons
         }
         if (argument == QLatin1String("--version")) {
             answerOnTheStartingConsole();
-            std::fputs((versionLine() + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+            for (const QString& line : QStringList{versionLine()} + versionNotes_)
+                std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
             return 0;
         }
     }

@@ -11,8 +11,9 @@
 // which takes them out of argv.
 class ProgramOptions {
 public:
-    // `name` as it is typed, `summary` one line of what the program does.
-    ProgramOptions(QString name, QString summary);
+    // `name` as it is typed, `summary` one line of what the program does, `versionNotes` lines
+    // --version prints after its own (what this build leaves out).
+    ProgramOptions(QString name, QString summary, QStringList versionNotes = {});
 
     // The exit code after answering --help or --version anywhere in `arguments` (argv without the
     // program's name); nothing when neither is there. Asked before the application object is
@@ -22,7 +23,7 @@ public:
     // nothing.
     std::optional<int> refuseOthers(const QStringList& arguments) const;
 
-    // "NAME VERSION", the line --version prints.
+    // "NAME VERSION", the line --version prints first.
     QString versionLine() const;
     QString helpText() const;
 
@@ -32,4 +33,5 @@ public:
 private:
     QString name_;
     QString summary_;
+    QStringList versionNotes_;
 };

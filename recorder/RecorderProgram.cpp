@@ -16,8 +16,6 @@
 #include "recorder/StdoutOutlet.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QSysInfo>
 
 #ifdef TORVIK_MQTT
 #include "platform/mqtt/MosquittoPublisher.h"
@@ -32,23 +30,6 @@ namespace {
 void print(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, bytes.constData(), bytes.size());
-}
-
-// A topic level from a name: no level separators or wildcards.
-QString topicLevel(QString name) {
-    for (QChar& c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#') || c.isSpace())
-            c = QLatin1Char('_');
-    }
-    return name.isEmpty() ? QStringLiteral("unknown") : name;
-}
-
-// torvik/<host name>/<port name>: the device's own name (ttyUSB0), else COMn.
-QString defaultTopicPrefix(const QString& device, int comNumber) {
-    const QString port =
-        device.isEmpty() ? QStringLiteral("COM%1").arg(comNumber) : QFileInfo(device).fileName();
-    return QStringLiteral("torvik/%1/%2")
-        .arg(topicLevel(QSysInfo::machineHostName()), topicLevel(port));
 }
 
 } // namespace
