@@ -107,7 +107,8 @@ void TestSetupInstall::installsWithAStartMenuShortcut() {
     program.start(item.program, {"--version"});
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("TORVIK " TORVIK_VERSION));
+    QCOMPARE(program.readAllStandardOutput().trimmed(),
+             QByteArray("TORVIK " TORVIK_VERSION "\r\nMQTT publishing: not in this build"));
 }
 
 TORVIK_TEST_MAIN(TestSetupInstall)
