@@ -175,7 +175,7 @@ void TMainWindow::shutDown() {
         return;
     shutDown_ = true;
     TimerSample->stop();
-    publishing_.stop();
+    publishing_.finish();
     if (pipeline_.dataFile().isOpen())
         closeDataFile();
     SerComm.Close();

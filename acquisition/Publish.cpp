@@ -183,6 +183,8 @@ void TPublishWindow::endTest(const QString& result) {
         return;
     tester_->disconnect(this);
     tester_->stop(0);
-    // Called from the publisher's own signal: it goes once that has returned.
-    tester_.release()->deleteLater();
+    // Called from the publisher's own signal: it goes once that has returned, or with the dialog.
+    MessagePublisher* done = tester_.release();
+    done->setParent(this);
+    done->deleteLater();
 }

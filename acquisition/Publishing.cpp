@@ -3,11 +3,13 @@
 #include "core/ReadingJson.h"
 #include "platform/Clock.h"
 
+#include <QEventLoop>
 #include <QLabel>
 
 namespace {
 
 constexpr int HealthEveryMs = 60 * 1000;
+constexpr int FinishPatienceMs = 1000;
 
 } // namespace
 
@@ -18,7 +20,7 @@ Publishing::Publishing(const Clock& clock, std::function<LinkHealth()> health)
 }
 
 Publishing::~Publishing() {
-    stop();
+    finish();
 }
 
 bool Publishing::apply(const PublisherSettings& settings) {
@@ -55,17 +57,39 @@ void Publishing::stop() {
         return;
     publisher_->disconnect(this);
     publisher_->stop();
-    // The publisher sends what it still holds and "offline" on its own time; it goes with the
-    // event loop's next pass that finds it stopped, or with the program.
+    // It goes once it has stopped, or with this object.
     MessagePublisher* leaving = publisher_.release();
-    if (leaving->state() == MessagePublisher::State::Stopped)
+    if (leaving->state() == MessagePublisher::State::Stopped) {
         delete leaving;
-    else
+    } else {
+        leaving->setParent(this);
         connect(leaving, &MessagePublisher::stateChanged, leaving,
                 [leaving](MessagePublisher::State state) {
                     if (state == MessagePublisher::State::Stopped)
                         leaving->deleteLater();
                 });
+    }
+    showState();
+}
+
+void Publishing::finish() {
+    healthTimer_.stop();
+    if (!publisher_)
+        return;
+    publisher_->disconnect(this);
+    publisher_->stop(FinishPatienceMs);
+    if (publisher_->state() != MessagePublisher::State::Stopped) {
+        // The publisher works on the event loop.
+        QEventLoop loop;
+        connect(publisher_.get(), &MessagePublisher::stateChanged, &loop,
+                [&loop](MessagePublisher::State state) {
+                    if (state == MessagePublisher::State::Stopped)
+                        loop.quit();
+                });
+        QTimer::singleShot(FinishPatienceMs + 500, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    publisher_.reset();
     showState();
 }
 

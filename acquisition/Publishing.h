@@ -30,7 +30,11 @@ public:
     // Starts again with these settings, or stops for good while their broker is empty. False
     // when the settings cannot work; the panel says why.
     bool apply(const PublisherSettings& settings);
+    // Stops publishing; the publisher says "offline" and goes on its own time.
     void stop();
+    // At the program's end: stops and waits, a second at most, for the broker to have what is
+    // queued and "offline".
+    void finish();
     bool active() const { return publisher_ != nullptr; }
 
     void take(const Measurement& m);

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolTip>
@@ -33,7 +34,8 @@ namespace {
 // A main window whose publishers the test reaches.
 struct PublishRig : MainWindowRig {
     TPublishWindow publish;
-    QList<FakeMessagePublisher*> publishers; // every one made, newest last; owned elsewhere
+    // Every one made, newest last; owned by the window, which deletes one it has stopped.
+    QList<QPointer<FakeMessagePublisher>> publishers;
     std::function<void(FakeMessagePublisher&)> prepare;
 
     using MainWindowRig::MainWindowRig;
@@ -105,14 +107,14 @@ void TestPublish::settingsAreWrittenAndReadBack() {
     QCOMPARE(again.ini(), rig.ini());
     QCOMPARE(again.newest().stops(), 0);
 
-    // An empty broker turns publishing off.
+    // An empty broker turns publishing off: the publisher stopped and gone.
     again.dialogs.onNextDialog([](QDialog& d) {
         static_cast<TPublishWindow&>(d).BrokerEdit->clear();
         return int(QDialog::Accepted);
     });
     again.window->Publish_MClick();
-    QCOMPARE(again.newest().stops(), 1);
     QCOMPARE(again.publishers.size(), 1);
+    QVERIFY(again.publishers.last().isNull());
     QVERIFY(again.ini().contains("Broker=\r\n"));
 }
 
