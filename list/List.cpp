@@ -45,8 +45,7 @@ QLineEdit* edit(QWidget* parent, const QRect& geometry, const QString& text) {
 
 TListWindow::TListWindow(const SampleTables& tables, const SampleStore& store, Dialogs& dialogs,
                          QWidget* parent)
-    : QWidget(parent, Qt::Window), tables_(tables), store_(store), dialogs_(dialogs),
-      rowFont_(rowFont()) {
+    : QWidget(parent, Qt::Window), tables_(tables), store_(store), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Zorvan- LIST"));
     setFont(ui::arialPixels(13));
     // Only the height is the user's. The client keeps the layout's width; with the usual
@@ -182,7 +181,9 @@ void TListWindow::paintEvent(QPaintEvent* event) {
 }
 
 void TListWindow::FormPaint(QPainter& canvas) {
-    canvas.setFont(rowFont_);
+    if (!rowFont_)
+        rowFont_ = rowFont();
+    canvas.setFont(*rowFont_);
     canvas.setPen(Qt::black);
     canvas.setBrush(Qt::NoBrush);
     canvas.setBackgroundMode(Qt::TransparentMode);
@@ -190,7 +191,7 @@ void TListWindow::FormPaint(QPainter& canvas) {
 
     const ListPage page = view_.page(tables_.lastIndex(), tables_.recentSamples(),
                                      [this](qint32 index) { return store_.read(index); });
-    const int ascent = QFontMetrics(rowFont_).ascent();
+    const int ascent = QFontMetrics(*rowFont_).ascent();
     for (const ListRow& row : page.rows) {
         const int baseline = listlayout::rowTop(row.row) + ascent;
         canvas.drawText(listlayout::NumberX, baseline, listlayout::numberText(row.index));

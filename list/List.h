@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class QFrame;
@@ -110,6 +111,6 @@ private:
     Dialogs& dialogs_;
     ListView view_;
     QRect ListRect;
-    QFont rowFont_;
+    std::optional<QFont> rowFont_; // found on the first paint
     StoreErrorBox storeError_{this, dialogs_};
 };
