@@ -10,7 +10,7 @@ Program::Program(Platform& platform, const FileLocations& files,
       SampleTimeWindow(&MainWindow), InfoBox(&MainWindow), TempWindow(&MainWindow),
       ListWindow(MainWindow.sampleTables(), MainWindow.sampleStore(), platform.dialogs),
       GraphWindow(graphSources()), PrintWindow(&MainWindow), LoadWindow(&MainWindow),
-      printService_(makePrinter(MainWindow.printer())),
+      printService_(makePrinter([this]() -> QPrinter& { return MainWindow.printer(); })),
       fileLoad_(MainWindow, GraphWindow, LoadWindow, platform.dialogs) {
     MainWindow.setDialogs(&SetupWindow, &SampleTimeWindow, &InfoBox, &TempWindow);
     fileLoad_.listToFirstManual = [this] { ListWindow.switchToManualAtFirst(); };

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     Platform platform{dialogs, clock, beeper, help, serial};
     app.setErrorBox(&dialogs);
 
-    Program program(platform, files, [&dialogs](QPrinter& printer) {
-        return std::make_unique<QtPrintService>(printer, &dialogs);
+    Program program(platform, files, [&dialogs](Program::PrinterSource printer) {
+        return std::make_unique<QtPrintService>(std::move(printer), &dialogs);
     });
     dialogs.setParent(&program.MainWindow);
     dialogs.setFileDialogPlacement([](QWidget& dialog) { ui::centreOnScreenWhenShown(dialog); });

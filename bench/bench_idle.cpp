@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     FakeHelp help;
     QtSerialDevice serial(ini);
     Platform platform{dialogs, clock, beeper, help, serial};
-    Program program(platform, FileLocations::inFolder(dir.path()),
-                    [](QPrinter&) { return std::make_unique<FakePrintService>(); });
+    Program program(
+        platform, FileLocations::inFolder(dir.path()),
+        [](const Program::PrinterSource&) { return std::make_unique<FakePrintService>(); });
     program.show();
     program.MainWindow.DigitalButtonClick();
     program.MainWindow.AnalogButtonClick();
