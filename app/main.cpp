@@ -9,6 +9,7 @@
 #include "platform/qt/SystemBeeper.h"
 #include "platform/serialport/QtSerialDevice.h"
 #include "print/PrintSpool.h"
+#include "ui/CursorBlink.h"
 #include "ui/Pictures.h"
 #include "ui/Placement.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     QtSerialDevice serial(files.iniPath, files.defaultsIniPath);
     Platform platform{dialogs, clock, beeper, help, serial};
     app.setErrorBox(&dialogs);
+    CursorBlinkTimeout cursorBlink;
 
     Program program(platform, files, [&dialogs](Program::PrinterSource printer) {
         return std::make_unique<QtPrintService>(std::move(printer), &dialogs);
