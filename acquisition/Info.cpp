@@ -4,8 +4,8 @@
 
 #include "ui/Placement.h"
 #include "ui/UiStyle.h"
+#include "ui/Widgets.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +16,7 @@ TInfoBox::TInfoBox(QWidget* parent) : QDialog(parent) {
 
     ProgramIcon = new QLabel(this);
     ProgramIcon->setGeometry(16, 16, 48, 48);
-    ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    ui::setPicture(ProgramIcon, Pictures::Picture::ProgramIcon);
 
     ProductName = new QLabel(QStringLiteral("Zorvan- Software"), this);
     ProductName->setFont(ui::arialPixels(16, true));

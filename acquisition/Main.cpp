@@ -34,7 +34,8 @@ TMainWindow::TMainWindow(Platform& platform, FileLocations files, QWidget* paren
     : QMainWindow(parent), platform_(platform), files_(std::move(files)), SerComm(platform.serial),
       link_(SerComm),
       cycle_(link_, *this, platform.clock, [this](const QByteArray& line) { handOverReply(line); }),
-      pipeline_(platform.clock), publishing_(platform.clock, [this] { return cycle_.health(); }) {
+      tickPlan_(cycle_, platform.clock), pipeline_(platform.clock),
+      publishing_(platform.clock, [this] { return cycle_.health(); }) {
     setWindowTitle(QStringLiteral("Zorvan"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -106,7 +107,8 @@ void TMainWindow::FormCreate() {
 
     openConfiguredPort();
     createSampleStore();
-    TimerSample->start();
+    tickPlan_.restart();
+    TimerSample->start(PollingCycle::TickMs);
 }
 
 void TMainWindow::openConfiguredPort() {

@@ -5,6 +5,7 @@
 #include "core/ReadingPipeline.h"
 #include "core/Replay.h"
 #include "core/SerCommLink.h"
+#include "core/TickPlan.h"
 #include "platform/FileLocations.h"
 #include "platform/Platform.h"
 #include "ui/TextFit.h"
@@ -261,7 +262,8 @@ private:
     void closeDataFile();
     // MainLink.cpp
     void showTimePanel();
-    void wakeEveryTick();
+    // The cycle was changed between ticks: the timer wakes for the next one.
+    void wakeForNextTick();
     // MainPublish.cpp
     void applyPublishSettings(const PublisherSettings& settings);
     QString defaultPublishTopic() const;
@@ -283,6 +285,7 @@ private:
     TSerComm SerComm;
     SerCommLink link_;
     PollingCycle cycle_;
+    TickPlan tickPlan_; // when TimerSample wakes
     ReadingPipeline pipeline_;
     ReadingViews views_;
     ui::QuietReadingLabels quietLabels_;

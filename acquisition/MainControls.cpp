@@ -195,9 +195,7 @@ void TMainWindow::buildControls() {
 
 void TMainWindow::showPictures() {
     using Pictures::Picture;
-    const auto put = [](QLabel* label, Picture which) {
-        label->setPixmap(Pictures::picture(which, label->size()));
-    };
+    const auto put = [](QLabel* label, Picture which) { ui::setPicture(label, which); };
     setWindowIcon(Pictures::programIcon());
     const QSize glyph(32, 32);
     ExitButton->setIcon(Pictures::icon(Picture::Exit, glyph));

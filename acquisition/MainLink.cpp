@@ -20,23 +20,27 @@
 #include <QToolTip>
 
 void TMainWindow::TimerSampleTimer() {
+    tickPlan_.beforeTick();
     cycle_.tick();
-    // Between two readings nearly every tick finds nothing to do; the timer sleeps through
-    // those instead of waking the program twenty times a second.
-    const int interval = PollingCycle::TickMs * (cycle_.idleTicks() + 1);
+    // Nearly every tick finds nothing to do, between a request and its reply as between a reply
+    // and the next request: the timer sleeps through those instead of waking the program twenty
+    // times a second.
+    const qint64 interval = tickPlan_.afterTick();
     if (TimerSample->isActive() && TimerSample->interval() != interval)
-        TimerSample->setInterval(interval);
+        TimerSample->setInterval(int(interval));
 }
 
-void TMainWindow::wakeEveryTick() {
-    if (TimerSample->interval() == PollingCycle::TickMs)
-        return;
-    cycle_.catchUpSkippedTicks();
-    TimerSample->setInterval(PollingCycle::TickMs);
+void TMainWindow::wakeForNextTick() {
+    if (TimerSample->isActive())
+        TimerSample->start(int(tickPlan_.nextTick()));
 }
 
 void TMainWindow::SerCommNotify(TSerComm&, quint16) {
+    tickPlan_.beforeArrival();
     cycle_.receive();
+    const qint64 interval = tickPlan_.afterArrival();
+    if (interval >= 0 && TimerSample->isActive())
+        TimerSample->start(int(interval));
 }
 
 void TMainWindow::StopTrans_MClick() {
@@ -46,7 +50,7 @@ void TMainWindow::StopTrans_MClick() {
     BitmapTrans->show();
     TransButton->setChecked(true);
     // The ticks slept through so far happened; the stop itself must not count as more.
-    wakeEveryTick();
+    tickPlan_.stop();
     TimerSample->stop();
 }
 
@@ -60,9 +64,9 @@ void TMainWindow::StartTrans_MClick() {
     AktWertLabel->show();
     BitmapTrans->hide();
     TransButton->setChecked(false);
-    wakeEveryTick();
     cycle_.restartPeriod();
-    TimerSample->start();
+    tickPlan_.restart();
+    TimerSample->start(PollingCycle::TickMs);
 }
 
 void TMainWindow::TransButtonClick() {
@@ -88,10 +92,11 @@ void TMainWindow::TimeButtonClick() {
     int ticks = 0;
     if (!sampleTicksFromText(text, ticks))
         throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    tickPlan_.catchUp();
     cycle_.setSampleTicks(ticks);
     showTimePanel();
-    wakeEveryTick();
     cycle_.restartPeriod();
+    wakeForNextTick();
 }
 
 void TMainWindow::ComButtonClick() {
@@ -114,6 +119,8 @@ void TMainWindow::ComButtonClick() {
         setupWindow_->portButton(chosen)->setToolTip(device);
     }
     PortNumber = chosen;
+    // While no port is open the timer sleeps; with one it ticks again.
+    tickPlan_.catchUp();
     SerComm.Close();
     SerComm.setComPort(static_cast<TSerComm::TComPort>(PortNumber - 1));
     const QString path = platform_.serial.devicePathFor(PortNumber);
@@ -121,8 +128,10 @@ void TMainWindow::ComButtonClick() {
         SerComm.Open(); // a failure reaches the error box; the settings keep the old port
     } catch (const Exception& e) {
         ComPanel->setToolTip(comPanelToolTip(PortNumber, path, e.message()));
+        wakeForNextTick();
         throw;
     }
+    wakeForNextTick();
     ComPanel->setText(QStringLiteral("COM%1").arg(PortNumber));
     ComPanel->setToolTip(comPanelToolTip(PortNumber, path));
     writeSetting(QStringLiteral("ComPort"), PortNumber);

@@ -10,7 +10,8 @@ Program::Program(Platform& platform, const FileLocations& files,
       SampleTimeWindow(&MainWindow), InfoBox(&MainWindow), TempWindow(&MainWindow),
       ListWindow(MainWindow.sampleTables(), MainWindow.sampleStore(), platform.dialogs),
       GraphWindow(graphSources()), PrintWindow(&MainWindow), LoadWindow(&MainWindow),
-      PublishWindow(&MainWindow), printService_(makePrinter(MainWindow.printer())),
+      PublishWindow(&MainWindow),
+      printService_(makePrinter([this]() -> QPrinter& { return MainWindow.printer(); })),
       fileLoad_(MainWindow, GraphWindow, LoadWindow, platform.dialogs) {
     MainWindow.setDialogs(&SetupWindow, &SampleTimeWindow, &InfoBox, &TempWindow);
     MainWindow.setPublishing(&PublishWindow, std::move(makePublisher));

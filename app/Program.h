@@ -32,8 +32,10 @@ class Program {
     Platform& platform_; // first: the windows below are made with it
 
 public:
-    // Makes the printing service over the printer Printer Setup chooses.
-    using PrintServiceMaker = std::function<std::unique_ptr<PrintService>(QPrinter& printer)>;
+    // Makes the printing service over the printer Printer Setup chooses. The printer is made when
+    // first asked for: making it asks the print system for its default printer.
+    using PrinterSource = std::function<QPrinter&()>;
+    using PrintServiceMaker = std::function<std::unique_ptr<PrintService>(PrinterSource printer)>;
 
     // `makePublisher` is empty in a build without publishing to a message broker.
     Program(Platform& platform, const FileLocations& files, const PrintServiceMaker& makePrinter,

@@ -9,6 +9,7 @@
 #include "platform/qt/SystemBeeper.h"
 #include "platform/serialport/QtSerialDevice.h"
 #include "print/PrintSpool.h"
+#include "ui/CursorBlink.h"
 #include "ui/Pictures.h"
 #include "ui/Placement.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     QtSerialDevice serial(files.iniPath, files.defaultsIniPath);
     Platform platform{dialogs, clock, beeper, help, serial};
     app.setErrorBox(&dialogs);
+    CursorBlinkTimeout cursorBlink;
 
     PublisherFactory makePublisher;
 #ifdef TORVIK_MQTT
@@ -51,8 +53,8 @@ int main(int argc, char** argv) {
 #endif
     Program program(
         platform, files,
-        [&dialogs](QPrinter& printer) {
-            return std::make_unique<QtPrintService>(printer, &dialogs);
+        [&dialogs](Program::PrinterSource printer) {
+            return std::make_unique<QtPrintService>(std::move(printer), &dialogs);
         },
         makePublisher);
     dialogs.setParent(&program.MainWindow);

@@ -1,7 +1,11 @@
-// The CSV export of a store of a million samples against a plain read of the same store file,
-// both in this run: the export should cost a small multiple of reading what it exports.
+// The CSV export of a store of a million samples against Python's csv.writer writing the same
+// rows, in this run: the export must take at most half of Python's time, and Python's file must
+// be the export's byte for byte (the same quoting and line ends). Beside it, for the record, a
+// plain read of the same store file and the store's own decoding of its records.
 //
 //     build/bin/bench_csvexport [samples]     (default 1000000)
+
+#include "BenchSupport.h"
 
 #include "core/CsvExport.h"
 #include "core/Real48.h"
@@ -14,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -88,33 +93,99 @@ double decodeSeconds(const SampleStore& store, qint64 samples) {
     return seconds;
 }
 
+// Python reads the export back into rows (not timed), then writes them with csv.writer to
+// `out`: the best of three, in seconds.
+const char* const PythonWriter = R"(
+import csv, sys, time
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f))
+best = None
+for _ in range(3):
+    start = time.perf_counter()
+    with open(sys.argv[2], 'w', newline='', encoding='utf-8-sig') as f:
+        csv.writer(f).writerows(rows)
+    seconds = time.perf_counter() - start
+    best = seconds if best is None else min(best, seconds)
+print(best)
+)";
+
+double pythonSeconds(const QString& csv, const QString& out) {
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(PythonWriter), csv, out});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0)
+        return -1;
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+bool sameBytes(const QString& a, const QString& b) {
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        if (first.read(1 << 20) != second.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+void fillStore(SampleStore& store, const QString& path, qint64 samples) {
+    store.create(path);
+    for (qint64 n = 0; n < samples; ++n)
+        store.write(static_cast<qint32>(n), sample(n));
+}
+
+// A fresh process's peak memory after an export of `samples`, in KiB.
+int peakChild(qint64 samples) {
+    QTemporaryDir dir;
+    SampleStore store;
+    fillStore(store, dir.filePath(QStringLiteral("DATA.TMP")), samples);
+    ProgressLog log;
+    FakeProgress progress(log);
+    CsvExport(store, samples, QDate(2026, 3, 14))
+        .write(dir.filePath(QStringLiteral("run.csv")), progress);
+    std::printf("%ld\n", bench::peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--peak")
+        return peakChild(std::atoll(argv[2]));
     const qint64 samples = argc > 1 ? std::atoll(argv[1]) : 1000000;
 
     QTemporaryDir dir;
     SampleStore store;
-    store.create(dir.filePath(QStringLiteral("DATA.TMP")));
-    for (qint64 n = 0; n < samples; ++n)
-        store.write(static_cast<qint32>(n), sample(n));
+    fillStore(store, dir.filePath(QStringLiteral("DATA.TMP")), samples);
 
-    // Each measured twice, the first pass warming the page cache for both alike.
-    double reference = 0;
-    double decoding = 0;
-    double exporting = 0;
+    // Each measured three times, the first pass warming the page cache for all alike; the best
+    // of each counts, as the machine is shared.
+    double reference = 1e9;
+    double decoding = 1e9;
+    double exporting = 1e9;
     const QString csv = dir.filePath(QStringLiteral("run.csv"));
-    for (int pass = 0; pass < 2; ++pass) {
-        reference = plainReadSeconds(store.path());
-        decoding = decodeSeconds(store, samples);
+    for (int pass = 0; pass < 3; ++pass) {
+        reference = std::min(reference, plainReadSeconds(store.path()));
+        decoding = std::min(decoding, decodeSeconds(store, samples));
         ProgressLog log;
         FakeProgress progress(log);
         QElapsedTimer timer;
         timer.start();
         CsvExport(store, samples, QDate(2026, 3, 14)).write(csv, progress);
-        exporting = timer.nsecsElapsed() / 1e9;
+        exporting = std::min(exporting, timer.nsecsElapsed() / 1e9);
     }
+    const QString pythonCsv = dir.filePath(QStringLiteral("python.csv"));
+    const double python = pythonSeconds(csv, pythonCsv);
+    if (python <= 0) {
+        std::fprintf(stderr, "python3 did not run\n");
+        return 1;
+    }
+    const bool same = sameBytes(csv, pythonCsv);
     std::printf("%lld samples, %lld bytes of CSV\n", static_cast<long long>(samples),
                 static_cast<long long>(QFileInfo(csv).size()));
     std::printf("plain read of the store: %.3f s\n", reference);
@@ -122,5 +193,11 @@ int main(int argc, char** argv) {
     std::printf("CSV export:              %.3f s (%.1f times the plain read, %.1f times the "
                 "decoding)\n",
                 exporting, exporting / reference, exporting / decoding);
-    return 0;
+    std::printf("Python's csv.writer:     %.3f s, its file %s the export's\n", python,
+                same ? "byte for byte" : "DIFFERS from");
+    bench::report("CSV export vs Python's csv.writer", exporting, python, "s", 0.5);
+    const double peak = bench::runChild({"--peak", QString::number(samples)}).value(0) / 1024;
+    const double small = bench::runChild({"--peak", "1000"}).value(0) / 1024;
+    bench::reportDifference("peak memory, export vs one of 1,000", peak, small, 2);
+    return same ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+#include <cstdint>
+
 class Progress;
 class SampleStore;
 
@@ -27,8 +29,14 @@ public:
     explicit CsvRows(QDate runDate) : date_(runDate) {}
 
     static QByteArray header();
-    // Appends the row of the sample with that index (numbered from 1, as the list shows it).
+    // Appends the row of the sample with that index (numbered from 1, as the list shows it). The
+    // texts are taken as Latin-1, as the store keeps them (a character beyond it is a "?").
     void append(qint64 index, const SampleRecord& record, QByteArray& out);
+    void append(qint64 index, const SampleRecord::Fields& record, QByteArray& out);
+    // The rows of `count` consecutive records as the store holds them, SampleRecord::Size bytes
+    // each, the first with the index `firstIndex`.
+    void appendStored(qint64 firstIndex, const std::uint8_t* records, qint64 count,
+                      QByteArray& out);
 
     // The reading's value text and unit text out of the record's reading text (value, a blank,
     // unit). A Fahrenheit value stands right-aligned behind blanks; a reading whose value text was
@@ -43,6 +51,10 @@ public:
     static QByteArray quoted(const QString& field);
 
 private:
+    static qsizetype roomFor(const SampleRecord::Fields& record);
+    // Writes the row from `out` on and returns its end; `out` has roomFor(record) bytes.
+    char* put(qint64 index, const SampleRecord::Fields& record, char* out);
+
     QDate date_;
     QByteArray datePrefix_;   // "yyyy-mm-dd " of date_
     int previousSecond_ = -1; // of the day, of the last sample with a readable time

@@ -1,5 +1,6 @@
 #include "core/Number.h"
 
+#include <QByteArray>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -120,10 +121,64 @@ char* putScaled(char* out, std::uint64_t n, int decimals, bool minus) {
     return out;
 }
 
+// The number is exactly halfway between two numbers of `digits` significant digits: its exact
+// decimal value has digits + 1 of them, the last a 5. With the number as m * 2^e (m odd), that
+// value's digits are m * 5^-e for e < 0, and m / 5^e for e >= 0 (a whole number ending in 5 is
+// odd; where 5^e does not divide m it ends in an even digit or in zeros).
+bool isHalfway(double number, int digits) {
+    static constexpr std::uint64_t PowersOfTen[] = {1,
+                                                    10,
+                                                    100,
+                                                    1000,
+                                                    10000,
+                                                    100000,
+                                                    1000000,
+                                                    10000000,
+                                                    100000000,
+                                                    1000000000,
+                                                    10000000000,
+                                                    100000000000,
+                                                    1000000000000,
+                                                    10000000000000,
+                                                    100000000000000,
+                                                    1000000000000000,
+                                                    10000000000000000};
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(number), &exponent);
+    std::uint64_t m = std::uint64_t(std::ldexp(fraction, 53));
+    exponent -= 53;
+    while (m % 2 == 0) {
+        m /= 2;
+        ++exponent;
+    }
+    const std::uint64_t limit = PowersOfTen[digits + 1]; // the digits are below it
+    std::uint64_t power = 1;                             // of 5, up to the limit
+    for (int k = exponent < 0 ? -exponent : exponent; k > 0; --k) {
+        if (power > limit)
+            return false;
+        power *= 5;
+    }
+    std::uint64_t value = 0;
+    if (exponent >= 0) {
+        if (m % power != 0)
+            return false;
+        value = m / power;
+    } else {
+        if (m > (limit - 1) / power)
+            return false;
+        value = m * power;
+    }
+    return value >= PowersOfTen[digits] && value < limit && value % 10 == 5;
+}
+
 } // namespace
 
 bool isDecimalNumber(QStringView text) {
     return isDecimalNumberText(text.utf16(), text.utf16() + text.size());
+}
+
+bool isDecimalNumber(QLatin1String text) {
+    return isDecimalNumberText(text.data(), text.data() + text.size());
 }
 
 bool parseReal(QStringView text, double& value) {
@@ -212,4 +267,21 @@ char* putFixed(char* out, double number, int decimals) {
 QString fixedText(double number, int decimals) {
     char text[FixedRoom];
     return QString::fromLatin1(text, putFixed(text, number, decimals) - text);
+}
+
+char* putGeneral(char* out, double number, int digits) {
+    Q_ASSERT(digits >= 1 && digits <= 15);
+    if (number == 0) {
+        *out++ = '0'; // no sign on a zero
+        return out;
+    }
+    if (!std::isfinite(number) || isHalfway(number, digits)) {
+        const QByteArray text = QByteArray::number(number, 'g', digits);
+        return std::copy(text.cbegin(), text.cend(), out);
+    }
+    // printf's %g, correctly rounded; it differs only where it rounds a half to even.
+    const auto [end, error] =
+        std::to_chars(out, out + GeneralRoom, number, std::chars_format::general, digits);
+    Q_ASSERT(error == std::errc());
+    return end;
 }

@@ -12,6 +12,7 @@
 // The whole text is a decimal number: an optional sign, digits with at most one point and at
 // least one digit, an optional exponent ("e" or "E", an optional sign, digits). No blank.
 bool isDecimalNumber(QStringView text);
+bool isDecimalNumber(QLatin1String text);
 
 // A decimal number as isDecimalNumber has it, surrounding blanks (space, tab, line breaks)
 // ignored, to the nearest double. False, and `value` untouched, for any other text and for a
@@ -34,3 +35,10 @@ inline constexpr int FixedRoom = 320;
 // Writes into `out`, which has FixedRoom characters, and returns the end.
 char* putFixed(char* out, double number, int decimals);
 QString fixedText(double number, int decimals);
+
+// Significant digits as QByteArray::number(number, 'g', digits) writes them (1 to 15 digits):
+// the nearest such number, a half away from zero; trailing zeros dropped; an exponent ("e-05",
+// "e+12") below 1e-4 and from 10^digits on; a zero without a sign; "inf", "-inf", "nan".
+inline constexpr int GeneralRoom = 32;
+// Writes into `out`, which has GeneralRoom characters, and returns the end.
+char* putGeneral(char* out, double number, int digits);

@@ -50,12 +50,6 @@ void PollingCycle::skipTicks(int ticks) {
         waitTicks_ = qMin(AckLimitTicks, waitTicks_ + ticks);
 }
 
-void PollingCycle::catchUpSkippedTicks() {
-    const qint64 now = clock_.monotonicMs();
-    if (now > curTime_)
-        curTime_ += (now - curTime_) / TickMs * TickMs;
-}
-
 void PollingCycle::tick() {
     if (!link_.isOpen())
         return;

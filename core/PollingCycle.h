@@ -60,10 +60,9 @@ public:
     void restartPeriod();
 
     // The ticks from the last one on that will find nothing to do: the reply is in and the
-    // period has not passed. The timer need not wake for them; nothing but restartPeriod changes
-    // that, so before it the skipped ticks are counted as passed with catchUpSkippedTicks.
+    // period has not passed. The timer need not wake for them (TickPlan); nothing but
+    // restartPeriod changes that, so before it the skipped ticks are handed in with skipTicks.
     int idleTicks() const;
-    void catchUpSkippedTicks();
     // While a reply is awaited, the ticks from the last one on that will only count towards the
     // timeout; the one after them sends the request again. A timer may sleep through them and
     // hand them in with skipTicks, once they have passed, before anything else reaches the cycle.
@@ -72,6 +71,8 @@ public:
     // found nothing to do. At most idleTicks() or waitingTicks() of them.
     void skipTicks(int ticks);
 
+    // Ticks do nothing while the port is closed.
+    bool linkOpen() const { return link_.isOpen(); }
     int sampleTicks() const { return sampleTicks_; }
     void setSampleTicks(int ticks) { sampleTicks_ = ticks; }
     bool replyReceived() const { return replyReceived_; }

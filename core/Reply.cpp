@@ -108,6 +108,12 @@ QString displayUnitOf(const QString& unitText) {
     return unitText;
 }
 
+QLatin1String displayUnitOf(QLatin1String unitText) {
+    if (!unitText.isEmpty() && isPrefixLetter(unitText.front()))
+        return unitText.mid(1);
+    return unitText;
+}
+
 namespace {
 
 template <typename Text> double prefixFactorOfText(const Text& unitText) {

@@ -14,6 +14,7 @@ void splitReplyInto(QLatin1String line, QString& functionCode, QString& valueTex
 
 // The unit without its prefix letter ("u", "m", "k" or "M").
 QString displayUnitOf(const QString& unitText);
+QLatin1String displayUnitOf(QLatin1String unitText);
 double prefixFactorOf(const QString& unitText);
 double prefixFactorOf(QLatin1String unitText);
 

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int TimeOffset = 0;
-constexpr int ReadingOffset = 11;
-constexpr int FunctionOffset = 32;
-constexpr int ValueOffset = 38;
+constexpr int TimeOffset = SampleRecord::TimeOffset;
+constexpr int ReadingOffset = SampleRecord::ReadingOffset;
+constexpr int FunctionOffset = SampleRecord::FunctionOffset;
+constexpr int ValueOffset = SampleRecord::ValueOffset;
 
 // Latin-1 as QString::toLatin1 gives it: '?' for each code unit beyond it.
 void putText(SampleRecord::Bytes& bytes, int offset, int capacity, const QString& text) {
@@ -32,9 +32,19 @@ int appendLatin1(SampleRecord::Bytes& bytes, int offset, int capacity, int lengt
     return length + count;
 }
 
-QString takeText(const SampleRecord::Bytes& bytes, int offset, int capacity) {
+QLatin1String fieldText(const std::uint8_t* bytes, int offset, int capacity) {
     const int length = std::min<int>(bytes[offset], capacity);
-    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()) + offset + 1, length);
+    return QLatin1String(reinterpret_cast<const char*>(bytes) + offset + 1, length);
+}
+
+QString takeText(const SampleRecord::Bytes& bytes, int offset, int capacity) {
+    return fieldText(bytes.data(), offset, capacity);
+}
+
+double valueOf(const std::uint8_t* bytes) {
+    Real48 value;
+    std::copy_n(bytes + ValueOffset, value.size(), value.begin());
+    return fromReal48(value);
 }
 
 } // namespace
@@ -89,8 +99,12 @@ SampleRecord SampleRecord::decode(const Bytes& bytes) {
     record.TimeText = takeText(bytes, TimeOffset, TimeTextCapacity);
     record.ReadingText = takeText(bytes, ReadingOffset, ReadingTextCapacity);
     record.FunctionCode = takeText(bytes, FunctionOffset, FunctionCodeCapacity);
-    Real48 value;
-    std::copy_n(bytes.cbegin() + ValueOffset, value.size(), value.begin());
-    record.Value = fromReal48(value);
+    record.Value = valueOf(bytes.data());
     return record;
+}
+
+SampleRecord::Fields SampleRecord::fieldsOf(const std::uint8_t* bytes) {
+    return {fieldText(bytes, TimeOffset, TimeTextCapacity),
+            fieldText(bytes, ReadingOffset, ReadingTextCapacity),
+            fieldText(bytes, FunctionOffset, FunctionCodeCapacity), valueOf(bytes)};
 }

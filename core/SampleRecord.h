@@ -16,7 +16,26 @@ struct SampleRecord {
     static constexpr int ReadingTextCapacity = 20;
     static constexpr int FunctionCodeCapacity = 5;
 
+    // Little-endian, no padding: time at 0, reading at 11, function at 32 (each a length byte and
+    // its characters, zero-filled to the field's capacity), the 6-byte real at 38.
+    static constexpr int TimeOffset = 0;
+    static constexpr int ReadingOffset = 11;
+    static constexpr int FunctionOffset = 32;
+    static constexpr int ValueOffset = 38;
+
     using Bytes = std::array<std::uint8_t, Size>;
+
+    // An encoded record's fields as they stand in its bytes, the texts Latin-1: for a reader of
+    // many records that needs no QString of each (the export). A length byte beyond its field's
+    // capacity reads as the full field, as in decode().
+    struct Fields {
+        QLatin1String TimeText;
+        QLatin1String ReadingText;
+        QLatin1String FunctionCode;
+        double Value = 0;
+    };
+    // `bytes` holds Size bytes and outlives the texts.
+    static Fields fieldsOf(const std::uint8_t* bytes);
 
     QString TimeText;
     QString ReadingText; // value text, a blank, unit text
@@ -27,9 +46,7 @@ struct SampleRecord {
     // 6-byte real.
     static SampleRecord fromMeasurement(const Measurement& m);
 
-    // Little-endian, no padding: time at 0, reading at 11, function at 32 (each a length byte and
-    // its characters, zero-filled to the field's capacity), the 6-byte real at 38. Characters
-    // outside Latin-1 are written as "?".
+    // Characters outside Latin-1 are written as "?".
     Bytes encode() const;
     // The bytes encode() gives for the record of a reading with these texts and value, made
     // straight from a data file line's Latin-1 texts: a loaded file builds no record per line.

@@ -153,21 +153,29 @@ std::optional<SampleRecord> SampleStore::read(qint32 index) const {
 
 void SampleStore::readBlock(qint32 first, qint32 count, std::vector<SampleRecord>& out) const {
     out.clear();
+    std::vector<std::uint8_t> bytes;
+    readBlockBytes(first, count, bytes);
+    const std::size_t whole = bytes.size() / SampleRecord::Size;
+    out.reserve(whole);
+    SampleRecord::Bytes record{};
+    for (std::size_t i = 0; i < whole; ++i) {
+        std::memcpy(record.data(), bytes.data() + i * SampleRecord::Size, SampleRecord::Size);
+        out.push_back(SampleRecord::decode(record));
+    }
+}
+
+void SampleStore::readBlockBytes(qint32 first, qint32 count, std::vector<std::uint8_t>& out) const {
+    out.clear();
     if (!isOpen() || first < 0 || count <= 0)
         return;
-    std::vector<std::uint8_t> bytes(std::size_t(count) * SampleRecord::Size);
-    const qint64 got = file_.read(bytes.data(), qint64(bytes.size()), offsetOf(first));
+    out.resize(std::size_t(count) * SampleRecord::Size);
+    const qint64 got = file_.read(out.data(), qint64(out.size()), offsetOf(first));
     const qint64 whole = got / SampleRecord::Size;
     if (got % SampleRecord::Size != 0)
         throw InOutError(QStringLiteral("Record %1 of %2 is incomplete")
                              .arg(qint64(first) + whole)
                              .arg(FileName));
-    out.reserve(std::size_t(whole));
-    SampleRecord::Bytes record{};
-    for (qint64 i = 0; i < whole; ++i) {
-        std::memcpy(record.data(), bytes.data() + i * SampleRecord::Size, SampleRecord::Size);
-        out.push_back(SampleRecord::decode(record));
-    }
+    out.resize(std::size_t(got));
 }
 
 qint64 SampleStore::recordCount() const {

@@ -50,6 +50,8 @@ public:
     // Up to `count` records from `first` on, in one read: `out` holds those the file has (fewer at
     // its end, none when the store is not open). Raises InOutError as read() does.
     void readBlock(qint32 first, qint32 count, std::vector<SampleRecord>& out) const;
+    // The same records undecoded: `out` holds their bytes, SampleRecord::Size a record.
+    void readBlockBytes(qint32 first, qint32 count, std::vector<std::uint8_t>& out) const;
 
     // Whole records in the file; 0 when the store is not open. Bounds the list's manual view,
     // which may show records beyond the newest sample after the count was restarted.

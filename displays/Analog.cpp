@@ -3,6 +3,7 @@
 #include "displays/MeterScale.h"
 #include "ui/Pictures.h"
 #include "ui/UiStyle.h"
+#include "ui/Widgets.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -33,7 +34,7 @@ void drawTextAt(QPainter& painter, QPoint topLeft, const QString& text) {
 QLabel* picture(QWidget* parent, const QRect& geometry, Pictures::Picture which) {
     auto* label = new QLabel(parent);
     label->setGeometry(geometry);
-    label->setPixmap(Pictures::picture(which, geometry.size()));
+    ui::setPicture(label, which);
     return label;
 }
 

@@ -30,7 +30,7 @@ QLabel* unitPicture(QWidget* parent, Pictures::Picture picture) {
     label->setGeometry(31, 16, 82, 65);
     label->setBackgroundRole(QPalette::Button);
     label->setAutoFillBackground(true);
-    label->setPixmap(Pictures::picture(picture, label->size()));
+    ui::setPicture(label, picture);
     label->hide();
     return label;
 }

@@ -134,13 +134,13 @@ void TGraphWindow::contextMenuEvent(QContextMenuEvent* event) {
     PopupMenu->popup(event->globalPos());
 }
 
-void TGraphWindow::paintEvent(QPaintEvent*) {
+void TGraphWindow::paintEvent(QPaintEvent* event) {
     QPainter canvas(this);
-    FormPaint(canvas);
+    FormPaint(canvas, event->rect());
 }
 
-void TGraphWindow::FormPaint(QPainter& canvas) {
-    paintScaleCaptions(canvas, captions_);
+void TGraphWindow::FormPaint(QPainter& canvas, const QRect& area) {
+    paintScaleCaptions(canvas, captions_, area);
 }
 
 void TGraphWindow::repaintWindow() {

@@ -74,7 +74,8 @@ public:
 
     void FormCreate();
     void FormActivate();
-    void FormPaint(QPainter& canvas);
+    // Draws the captions that reach into `area` (all of them for an empty one).
+    void FormPaint(QPainter& canvas, const QRect& area = QRect());
     void PaintBoxPaint();
     void DrawTrace();
     void ShowCursorReadout();

@@ -211,19 +211,31 @@ void paintTrace(QImage& picture, const QVector<QPoint>& points) {
         drawLine(picture, points[i - 1], points[i], colour);
 }
 
-void paintScaleCaptions(QPainter& canvas, const ScaleCaptions& captions) {
+void paintScaleCaptions(QPainter& canvas, const ScaleCaptions& captions, const QRect& area) {
+    // Wide enough for any text of the font, a few pixels to spare for glyphs that overhang.
+    const auto draw = [&canvas, &area](QPoint topLeft, const QString& text) {
+        if (!area.isEmpty()) {
+            const QFontMetrics metrics(canvas.font());
+            const QRect reach(
+                topLeft - QPoint(2, 2),
+                QSize(metrics.maxWidth() * int(text.size()) + 4, metrics.height() + 4));
+            if (!reach.intersects(area))
+                return;
+        }
+        drawTextAt(canvas, topLeft, text);
+    };
     canvas.setBackgroundMode(Qt::TransparentMode);
     if (captions.vertical) {
         canvas.setFont(graphlayout::factorFont());
         canvas.setPen(graphcolours::FactorCaption);
-        drawTextAt(canvas, graphlayout::FactorCaptionAt, captions.factor);
+        draw(graphlayout::FactorCaptionAt, captions.factor);
         canvas.setFont(graphlayout::scaleFont());
         canvas.setPen(graphcolours::ScaleValue);
         for (int i = 0; i <= graphlayout::Rows; ++i)
-            drawTextAt(canvas, graphlayout::verticalValueAt(i), captions.values[std::size_t(i)]);
+            draw(graphlayout::verticalValueAt(i), captions.values[std::size_t(i)]);
     }
     canvas.setFont(graphlayout::scaleFont());
     canvas.setPen(graphcolours::ScaleValue);
     for (int i = 0; i <= graphlayout::Columns; ++i)
-        drawTextAt(canvas, graphlayout::horizontalValueAt(i), captions.samples[std::size_t(i)]);
+        draw(graphlayout::horizontalValueAt(i), captions.samples[std::size_t(i)]);
 }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -98,4 +99,8 @@ QVector<QPoint> tracePoints(const ViewTable& entries, int count, int pixelsPerSa
 void paintPlotBackground(QImage& picture);
 void paintTrace(QImage& picture, const QVector<QPoint>& points);
 // The captions around the plotting area, on the window.
-void paintScaleCaptions(QPainter& canvas, const ScaleCaptions& captions);
+// Only the captions that may reach into `area` (all of them for an empty one): a label of the
+// window that changes has the window paint beneath it, and shaping a caption costs as much
+// clipped away as drawn.
+void paintScaleCaptions(QPainter& canvas, const ScaleCaptions& captions,
+                        const QRect& area = QRect());

@@ -45,8 +45,7 @@ QLineEdit* edit(QWidget* parent, const QRect& geometry, const QString& text) {
 
 TListWindow::TListWindow(const SampleTables& tables, const SampleStore& store, Dialogs& dialogs,
                          QWidget* parent)
-    : QWidget(parent, Qt::Window), tables_(tables), store_(store), dialogs_(dialogs),
-      rowFont_(rowFont()) {
+    : QWidget(parent, Qt::Window), tables_(tables), store_(store), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Zorvan- LIST"));
     setFont(ui::arialPixels(13));
     // Only the height is the user's. The client keeps the layout's width; with the usual
@@ -160,6 +159,7 @@ void TListWindow::FormCreate() {
 }
 
 void TListWindow::FormResize() {
+    autoPage_.reset();
     ListRect = QRect(QPoint(listlayout::RowAreaLeft, listlayout::RowAreaTop),
                      QPoint(listlayout::RowAreaRight - 1, height() - 1));
     for (QFrame* line : ColumnLines)
@@ -178,11 +178,13 @@ void TListWindow::paintEvent(QPaintEvent* event) {
     const QRect rowTexts(QPoint(0, listlayout::FirstRowTop),
                          QPoint(RightPanelLeft - 1, height() - 1));
     if (event->region().intersects(rowTexts))
-        FormPaint(canvas);
+        FormPaint(canvas, event->region().boundingRect());
 }
 
-void TListWindow::FormPaint(QPainter& canvas) {
-    canvas.setFont(rowFont_);
+void TListWindow::FormPaint(QPainter& canvas, const QRect& area) {
+    if (!rowFont_)
+        rowFont_ = rowFont();
+    canvas.setFont(*rowFont_);
     canvas.setPen(Qt::black);
     canvas.setBrush(Qt::NoBrush);
     canvas.setBackgroundMode(Qt::TransparentMode);
@@ -190,9 +192,14 @@ void TListWindow::FormPaint(QPainter& canvas) {
 
     const ListPage page = view_.page(tables_.lastIndex(), tables_.recentSamples(),
                                      [this](qint32 index) { return store_.read(index); });
-    const int ascent = QFontMetrics(rowFont_).ascent();
+    const int ascent = QFontMetrics(*rowFont_).ascent();
     for (const ListRow& row : page.rows) {
-        const int baseline = listlayout::rowTop(row.row) + ascent;
+        const int top = listlayout::rowTop(row.row);
+        // Shaping a row's texts costs as much as drawing them, clipped away or not.
+        if (!area.isEmpty() &&
+            (top >= area.bottom() + 1 || top + listlayout::RowPitch <= area.top()))
+            continue;
+        const int baseline = top + ascent;
         canvas.drawText(listlayout::NumberX, baseline, listlayout::numberText(row.index));
         canvas.drawText(listlayout::TimeX, baseline, row.record.TimeText);
         canvas.drawText(listlayout::ReadingX, baseline, row.record.ReadingText);
@@ -206,16 +213,18 @@ void TListWindow::UpdateList() {
     if (!isVisible())
         return;
     if (view_.sampleAdded(tables_.lastIndex()))
-        redrawRows();
+        redrawForNewSample(tables_.lastIndex());
     CountLabel->setText(QString::number(qint64(tables_.lastIndex()) + 1));
 }
 
 void TListWindow::switchToManualAtFirst() {
+    autoPage_.reset();
     view_.restart(true);
     showMode();
 }
 
 void TListWindow::restartAtFirst() {
+    autoPage_.reset();
     view_.restart(false);
     repaint();
 }
@@ -294,5 +303,32 @@ void TListWindow::showMode() {
 }
 
 void TListWindow::redrawRows() {
+    autoPage_.reset();
+    update(ListRect);
+}
+
+void TListWindow::redrawForNewSample(qint32 lastIndex) {
+    const int lastRow = listlayout::lastRowFor(height());
+    const AutoPage page{std::max<qint32>(0, lastIndex - std::max(lastRow, 0)), lastIndex, lastRow};
+    const std::optional<AutoPage> before = autoPage_;
+    autoPage_ = page;
+    if (before && lastRow >= 0 && before->lastRow == lastRow && before->last + 1 == lastIndex) {
+        const auto rowRect = [this](int row) {
+            return QRect(listlayout::RowAreaLeft, listlayout::rowTop(row),
+                         listlayout::RowAreaRight - listlayout::RowAreaLeft, listlayout::RowPitch) &
+                   ListRect;
+        };
+        if (page.first == before->first) {
+            // The new sample takes the row below the others.
+            update(rowRect(lastIndex - page.first));
+            return;
+        }
+        if (page.first == before->first + 1) {
+            // The rows move up by one: their pixels move, the new bottom row is drawn.
+            scroll(0, -listlayout::RowPitch, ListRect);
+            update(rowRect(lastRow));
+            return;
+        }
+    }
     update(ListRect);
 }

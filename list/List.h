@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class QFrame;
@@ -53,7 +54,8 @@ public:
 
     void FormCreate();
     void FormResize();
-    void FormPaint(QPainter& canvas);
+    // Draws the rows that reach into `area` (all of them for an empty one).
+    void FormPaint(QPainter& canvas, const QRect& area = QRect());
     void FirstValueClick();
     void LastValueClick();
     void LastLineClick();
@@ -104,12 +106,21 @@ private:
     void buildControls();
     void showMode();
     void redrawRows();
+    // A new sample in AUTO mode: only the pixels that change are drawn again.
+    void redrawForNewSample(qint32 lastIndex);
 
     const SampleTables& tables_;
     const SampleStore& store_;
     Dialogs& dialogs_;
     ListView view_;
     QRect ListRect;
-    QFont rowFont_;
+    // The AUTO page the rows were last asked to show, while only new samples changed it.
+    struct AutoPage {
+        qint32 first;
+        qint32 last;
+        int lastRow;
+    };
+    std::optional<AutoPage> autoPage_;
+    std::optional<QFont> rowFont_; // found on the first paint
     StoreErrorBox storeError_{this, dialogs_};
 };

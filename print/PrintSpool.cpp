@@ -143,8 +143,11 @@ struct QtPrintService::Job {
 };
 
 QtPrintService::QtPrintService(QPrinter& printer, Dialogs* dialogs, PrintQueues* queues)
-    : printer_(printer), dialogs_(dialogs), ownQueues_(queues ? nullptr : systemPrintQueues()),
-      queues_(queues ? *queues : *ownQueues_) {}
+    : QtPrintService([&printer]() -> QPrinter& { return printer; }, dialogs, queues) {}
+
+QtPrintService::QtPrintService(PrinterSource printer, Dialogs* dialogs, PrintQueues* queues)
+    : printer_(std::move(printer)), dialogs_(dialogs),
+      ownQueues_(queues ? nullptr : systemPrintQueues()), queues_(queues ? *queues : *ownQueues_) {}
 
 QtPrintService::~QtPrintService() {
     finishJob();
@@ -157,7 +160,7 @@ QString QtPrintService::defaultFileName(const QString& title) {
 }
 
 PrinterChoice QtPrintService::chosenPrinter() const {
-    return printerChoiceOf(printer_);
+    return printerChoiceOf(printer());
 }
 
 bool QtPrintService::selectOutput(const QString& title) {
@@ -176,12 +179,12 @@ bool QtPrintService::selectOutput(const QString& title) {
 void QtPrintService::setOrientation(Orientation orientation) {
     if (job_)
         return;
-    printer_.setPageOrientation(orientation == Orientation::Portrait ? QPageLayout::Portrait
-                                                                     : QPageLayout::Landscape);
+    printer().setPageOrientation(orientation == Orientation::Portrait ? QPageLayout::Portrait
+                                                                      : QPageLayout::Landscape);
 }
 
 void QtPrintService::setTitle(const QString& title) {
-    printer_.setDocName(title);
+    printer().setDocName(title);
 }
 
 void QtPrintService::requireAccepting(const QString& queue) {
@@ -194,8 +197,8 @@ void QtPrintService::beginDoc() {
     if (job_)
         throw Exception(QStringLiteral("A print job is already running."));
     auto job = std::make_unique<Job>();
-    job->title = printer_.docName();
-    job->paper = printer_.pageLayout().pageSize();
+    job->title = printer().docName();
+    job->paper = printer().pageLayout().pageSize();
     const PrinterChoice chosen = chosenPrinter();
     if (noPrinterSetUp(chosen)) {
         job->destination = askedFile_;
@@ -222,7 +225,7 @@ void QtPrintService::startSpool(Job& job) {
         job.printer = queues_.pagePrinter(job.printerName);
     if (job.printer) {
         job.printer->setResolution(Resolution);
-        job.printer->setPageLayout(printer_.pageLayout());
+        job.printer->setPageLayout(printer().pageLayout());
         job.printer->setDocName(job.title);
         job.printer->setCreator(QStringLiteral("TORVIK"));
         if (!job.painter.begin(job.printer.get()))
@@ -256,7 +259,7 @@ void QtPrintService::startSpool(Job& job) {
         }
     }
     job.writer = std::make_unique<QPdfWriter>(job.spool.get());
-    setUp(*job.writer, printer_.pageLayout(), job.title);
+    setUp(*job.writer, printer().pageLayout(), job.title);
     if (!job.painter.begin(job.writer.get()))
         throw Exception(QStringLiteral("The printer could not start the document."));
 }
@@ -267,7 +270,7 @@ PageMetrics QtPrintService::pageMetrics() const {
         return {d.width(), d.height(), d.widthMM(), d.heightMM()};
     }
     QPdfWriter writer(QString{});
-    setUp(writer, printer_.pageLayout(), {});
+    setUp(writer, printer().pageLayout(), {});
     return {writer.width(), writer.height(), writer.widthMM(), writer.heightMM()};
 }
 

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -65,6 +66,11 @@ public:
 
     explicit QtPrintService(QPrinter& printer, Dialogs* dialogs = nullptr,
                             PrintQueues* queues = nullptr);
+    // The printer made when a job or the page size first needs it: making one asks the print
+    // system for its default printer, which the program's start has no need of.
+    using PrinterSource = std::function<QPrinter&()>;
+    explicit QtPrintService(PrinterSource printer, Dialogs* dialogs = nullptr,
+                            PrintQueues* queues = nullptr);
     ~QtPrintService() override;
 
     bool selectOutput(const QString& title) override;
@@ -106,7 +112,9 @@ private:
     // Raises the reason when the queue cannot take a job now.
     void requireAccepting(const QString& queue);
 
-    QPrinter& printer_;
+    QPrinter& printer() const { return printer_(); }
+
+    PrinterSource printer_;
     Dialogs* dialogs_;
     std::unique_ptr<PrintQueues> ownQueues_;
     PrintQueues& queues_;

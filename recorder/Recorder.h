@@ -4,12 +4,12 @@
 #include "core/ReadingDates.h"
 #include "core/ReadingPipeline.h"
 #include "core/SerCommLink.h"
+#include "core/TickPlan.h"
 #include "recorder/HealthWatch.h"
 #include "recorder/Messages.h"
 #include "recorder/Outlet.h"
 #include "recorder/RecordOptions.h"
 #include "recorder/ThresholdCommand.h"
-#include "recorder/TickPlan.h"
 #include "recorder/Triggers.h"
 #include "serial/Comm.h"
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -526,18 +527,91 @@ QPixmap picture(Picture which, QSize size, qreal dpr) {
     return QPixmap::fromImage(image(which, size, dpr));
 }
 
+namespace {
+
+// One picture an icon holds: a logical size at a pixel ratio.
+struct IconEntry {
+    QSize size;
+    qreal dpr;
+    QSize pixels() const { return size * dpr; }
+};
+
+// An icon whose pictures are each drawn when something first asks for one that size: most icons
+// belong to windows that are not shown at start, a screen needs one ratio of the two, and the
+// program icon is asked for only by window systems that show it (and then at a few sizes).
+// Once drawn, a picture is in the icon as addPixmap puts it there.
+class DrawnWhenAsked : public QIconEngine {
+public:
+    DrawnWhenAsked(Picture which, QList<IconEntry> entries)
+        : which_(which), entries_(std::move(entries)), drawn_(entries_.size(), false) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : screenRatio();
+        withPictureFor(rect.size() * dpr).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return withPictureFor(size).actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return withPictureFor(size).pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return withPictureFor(size).pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        for (int i = 0; i < entries_.size(); ++i)
+            draw(i);
+        return icon_.availableSizes(mode, state);
+    }
+    bool isNull() override { return entries_.isEmpty() || entries_.front().size.isEmpty(); }
+    QString key() const override { return QStringLiteral("TorvikPicture"); }
+    QIconEngine* clone() const override { return new DrawnWhenAsked(which_, entries_); }
+
+private:
+    // The icon with the picture a request for `pixels` is served from: the smallest that is at
+    // least that large, or the largest.
+    const QIcon& withPictureFor(QSize pixels) {
+        int fitting = -1;
+        int largest = -1;
+        for (int i = 0; i < entries_.size(); ++i) {
+            const QSize candidate = entries_[i].pixels();
+            if (largest < 0 || candidate.width() > entries_[largest].pixels().width())
+                largest = i;
+            if (candidate.width() >= pixels.width() && candidate.height() >= pixels.height() &&
+                (fitting < 0 || candidate.width() < entries_[fitting].pixels().width()))
+                fitting = i;
+        }
+        const int chosen = fitting >= 0 ? fitting : largest;
+        if (chosen >= 0)
+            draw(chosen);
+        return icon_;
+    }
+    void draw(int i) {
+        if (drawn_[i])
+            return;
+        drawn_[i] = true;
+        icon_.addPixmap(picture(which_, entries_[i].size, entries_[i].dpr));
+    }
+
+    Picture which_;
+    QList<IconEntry> entries_;
+    QList<bool> drawn_;
+    QIcon icon_;
+};
+
+} // namespace
+
 QIcon icon(Picture which, QSize size) {
-    QIcon result;
-    result.addPixmap(picture(which, size, 1));
-    result.addPixmap(picture(which, size, 2));
-    return result;
+    return QIcon(new DrawnWhenAsked(which, {{size, 1}, {size, 2}}));
 }
 
 QIcon programIcon() {
-    QIcon result;
+    QList<IconEntry> entries;
     for (int side : {16, 24, 32, 48, 64, 128, 256})
-        result.addPixmap(picture(Picture::ProgramIcon, QSize(side, side), 1));
-    return result;
+        entries.push_back({QSize(side, side), 1});
+    return QIcon(new DrawnWhenAsked(Picture::ProgramIcon, entries));
 }
 
 } // namespace Pictures

@@ -57,7 +57,8 @@ qreal screenRatio();
 QImage image(Picture which, QSize size, qreal dpr = 1);
 QPixmap picture(Picture which, QSize size, qreal dpr = screenRatio());
 
-// `which` at `size` for 1x and 2x screens, for buttons and window icons.
+// `which` at `size` for 1x and 2x screens, for buttons and window icons. Icons are drawn when
+// first asked for a picture, not before.
 QIcon icon(Picture which, QSize size);
 
 // The program icon at the usual icon sizes from 16 to 256.

@@ -26,6 +26,48 @@ QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape) {
     return line;
 }
 
+namespace {
+
+class PictureWhenShown : public QObject {
+public:
+    PictureWhenShown(QLabel* label, Pictures::Picture which) : QObject(label), which_(which) {
+        label->installEventFilter(this);
+    }
+    void setPicture(Pictures::Picture which) { which_ = which; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* label = static_cast<QLabel*>(watched);
+            label->removeEventFilter(this);
+            label->setPixmap(Pictures::picture(which_, label->size()));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    Pictures::Picture which_;
+};
+
+} // namespace
+
+void setPicture(QLabel* label, Pictures::Picture which) {
+    PictureWhenShown* waiting = nullptr;
+    for (QObject* child : label->children()) {
+        if (auto* found = dynamic_cast<PictureWhenShown*>(child))
+            waiting = found;
+    }
+    if (label->isVisible()) {
+        delete waiting;
+        label->setPixmap(Pictures::picture(which, label->size()));
+    } else if (waiting) {
+        waiting->setPicture(which);
+    } else {
+        new PictureWhenShown(label, which);
+    }
+}
+
 QPushButton* pictureButton(QWidget* parent, const QRect& geometry, Pictures::Picture picture,
                            const QString& hint) {
     auto* button = new QPushButton(parent);

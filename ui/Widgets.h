@@ -30,6 +30,9 @@ QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape);
 QPushButton* pictureButton(QWidget* parent, const QRect& geometry, Pictures::Picture picture,
                            const QString& hint);
 void setTextColour(QWidget* widget, const QColor& colour);
+// The label shows `which` drawn at its size. A label that is not on screen yet has it drawn when
+// it is first shown: many pictures wait hidden for a state that may never come.
+void setPicture(QLabel* label, Pictures::Picture which);
 // A key of the button's window that presses the button, while the window is active. An edit
 // with the focus keeps the keys it edits with (Home and End move its cursor).
 void addKey(QPushButton* button, const QKeySequence& key);

@@ -33,6 +33,7 @@ private slots:
     void lampsAndInfoBoxShowTheLinksHealth();
     void transOffAndOn();
     void transOffAndOnBetweenReadings();
+    void timerWakesOnlyForTicksWithWork();
     void sampleTimeDialog();
     void comDialogOpensAndRemembersThePort();
     void comDialogFailureKeepsTheSettings();
@@ -277,6 +278,29 @@ void TestMainWindow::transOffAndOnBetweenReadings() {
     const QByteArray sent = rig.serial.written();
     rig.tick();
     QCOMPARE(rig.serial.written(), sent + "M");
+}
+
+void TestMainWindow::timerWakesOnlyForTicksWithWork() {
+    // After a request, at the timeout; after the reply, at the next request; with no port, once
+    // an hour until the Interface dialog opens one.
+    MainWindowRig rig("[DEFAULT]\nComPort=1\n");
+    TMainWindow& w = rig.start();
+    rig.tickUntilRequest();
+    QCOMPARE(w.TimerSample->interval(), 81 * 50);
+    rig.reply("DC 1.234 V\r");
+    QCOMPARE(w.TimerSample->interval(), 20 * 50);
+
+    MainWindowRig noPort;
+    TMainWindow& idle = noPort.start();
+    noPort.tick();
+    QCOMPARE(idle.TimerSample->interval(), (TickPlan::MaxSleepingTicks + 1) * 50);
+    noPort.dialogs.onNextDialog([](QDialog& d) {
+        static_cast<TSetupWindow&>(d).Port2->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    idle.ComButtonClick();
+    QVERIFY(idle.TimerSample->interval() <= 50);
+    QVERIFY(noPort.tickUntilRequest(10));
 }
 
 void TestMainWindow::sampleTimeDialog() {

@@ -16,7 +16,7 @@ struct ProgramRig : FakePlatformRig {
 
     ProgramRig() : FakePlatformRig("[DEFAULT]\nComPort=1\n") {
         program = std::make_unique<Program>(platform, FileLocations::inFolder(dir.path()),
-                                            [this](QPrinter&) {
+                                            [this](const Program::PrinterSource&) {
                                                 auto fake = std::make_unique<FakePrintService>();
                                                 printer = fake.get();
                                                 return fake;

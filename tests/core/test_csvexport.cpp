@@ -115,6 +115,12 @@ void TestCsvExport::rows() {
     QFETCH(SampleRecord, sample);
     QFETCH(QByteArray, row);
     QCOMPARE(rowOf(sample), row);
+    // The export's own way, from the stored bytes.
+    const SampleRecord::Bytes stored = sample.encode();
+    CsvRows rows(RunDate);
+    QByteArray out;
+    rows.appendStored(0, stored.data(), 1, out);
+    QCOMPARE(out, row);
 }
 
 void TestCsvExport::formulasStayText_data() {

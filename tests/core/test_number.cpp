@@ -44,6 +44,9 @@ private slots:
     void formatsFixed_data();
     void formatsFixed();
     void formatsFixedAsQtDoes();
+    void formatsSignificantDigits_data();
+    void formatsSignificantDigits();
+    void formatsSignificantDigitsAsQtDoes();
 };
 
 void TestNumber::readsDecimalNumbers_data() {
@@ -307,6 +310,69 @@ void TestNumber::formatsFixedAsQtDoes() {
         }
     }
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TestNumber::formatsSignificantDigits_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("trailing zeros dropped") << 1.5 << 12 << QByteArray("1.5");
+    QTest::newRow("rounded") << 0.1 + 0.2 << 12 << QByteArray("0.3");
+    QTest::newRow("small with no exponent") << 0.0001234 << 12 << QByteArray("0.0001234");
+    QTest::newRow("smaller with one") << 0.00001234 << 12 << QByteArray("1.234e-05");
+    QTest::newRow("large with no exponent") << 123456789012.0 << 12 << QByteArray("123456789012");
+    QTest::newRow("larger with one") << 1234567890123.0 << 12 << QByteArray("1.23456789012e+12");
+    QTest::newRow("exponent of three digits") << 1E-300 << 12 << QByteArray("1e-300");
+    // Exact halves go away from zero (printf and to_chars round them to even).
+    QTest::newRow("half at the last digit") << 12345678901.25 << 12 << QByteArray("12345678901.3");
+    QTest::newRow("negative half") << -12345678901.25 << 12 << QByteArray("-12345678901.3");
+    QTest::newRow("half of a whole number") << 2.5 << 1 << QByteArray("3");
+    QTest::newRow("half carrying into an exponent") << 9999999999995.0 << 12 << QByteArray("1e+13");
+    QTest::newRow("just below a half") << 0.12345678901249999 << 12 << QByteArray("0.123456789012");
+    QTest::newRow("zero") << 0.0 << 12 << QByteArray("0");
+    QTest::newRow("negative zero") << -0.0 << 12 << QByteArray("0");
+    QTest::newRow("below the normal doubles")
+        << 3.3549945469305846e-310 << 15 << QByteArray("3.35499454693058e-310");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 12 << QByteArray("inf");
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 12
+                                  << QByteArray("nan");
+}
+
+void TestNumber::formatsSignificantDigits() {
+    QFETCH(double, number);
+    QFETCH(int, digits);
+    QFETCH(QByteArray, text);
+    char out[GeneralRoom];
+    QCOMPARE(QByteArray(out, putGeneral(out, number, digits) - out), text);
+    QCOMPARE(QByteArray::number(number, 'g', digits), text);
+}
+
+void TestNumber::formatsSignificantDigitsAsQtDoes() {
+    QByteArray mismatch; // the first number written otherwise
+    const auto check = [&mismatch](double number, int digits) {
+        const QByteArray want = QByteArray::number(number, 'g', digits);
+        char out[GeneralRoom];
+        const QByteArray got(out, putGeneral(out, number, digits) - out);
+        if (got != want && mismatch.isEmpty())
+            mismatch = QByteArray::number(number, 'g', 17) + " with " + QByteArray::number(digits) +
+                       " digits: " + got + ", not " + want;
+    };
+    Numbers numbers;
+    for (int n = 0; n < 20000; ++n) {
+        const int digits = 1 + int(numbers.next() % 15);
+        // Any double, and halves: quarters of whole numbers of up to 14 digits, scaled.
+        const quint64 b = numbers.next() << 11 | numbers.next() % 2048;
+        double any = 0;
+        std::memcpy(&any, &b, sizeof any);
+        if (std::isfinite(any))
+            check(any, digits);
+        const double half = double(numbers.next() % 100000000000000ULL) / 4 /
+                            std::pow(10.0, int(numbers.next() % 6));
+        check(half, digits);
+        check(-half, 12);
+    }
+    QVERIFY2(mismatch.isEmpty(), mismatch.constData());
 }
 
 TORVIK_TEST_MAIN(TestNumber)

@@ -95,7 +95,6 @@ private slots:
     void closedPortDoesNothing();
     void staleInputIsDiscardedBeforeEachRequest();
     void idleTicksAreThoseBeforeTheNextRequest();
-    void skippedTicksCountForTheRestartedPeriod();
     void healthCountsWhatTheLinkDid_data();
     void healthCountsWhatTheLinkDid();
 };
@@ -299,24 +298,6 @@ void TestPollingCycle::idleTicksAreThoseBeforeTheNextRequest() {
     rig.link.open = false;
     rig.arrive("DC 1.234 V\r");
     QCOMPARE(rig.cycle.idleTicks(), 0);
-}
-
-void TestPollingCycle::skippedTicksCountForTheRestartedPeriod() {
-    Rig rig;
-    rig.ticksUntilRequest();
-    rig.arrive("DC 1.234 V\r");
-    // Seven ticks slept through, then Trans On 20 ms into the eighth period: the request is due
-    // half a second after the seventh skipped tick, as had the timer woken for each.
-    rig.clock.advance(7 * 50 + 20);
-    rig.cycle.catchUpSkippedTicks();
-    rig.cycle.restartPeriod();
-    rig.clock.advance(30);
-    int ticks = 1;
-    for (rig.cycle.tick(); rig.link.written.size() == 1; ++ticks) {
-        rig.clock.advance(50);
-        rig.cycle.tick();
-    }
-    QCOMPARE(ticks, 10);
 }
 
 void TestPollingCycle::healthCountsWhatTheLinkDid_data() {

@@ -55,11 +55,16 @@ void TestDigitalWindow::createdHiddenWithItsLayout() {
         QCOMPARE(picture->parentWidget(), window.Panel1);
         QCOMPARE(picture->geometry(), QRect(31, 16, 82, 65));
         QVERIFY(!picture->isVisibleTo(&window));
-        QVERIFY(!picture->pixmap().isNull());
     }
     QVERIFY(window.shown().ShownValue.isEmpty());
     QVERIFY(window.shown().ShownUnit.isEmpty());
     QVERIFY(window.shown().ShownFunction.isEmpty());
+    // Each picture is drawn when it is first shown.
+    window.show();
+    for (QLabel* picture : {window.Image15, window.Image16}) {
+        picture->show();
+        QVERIFY(!picture->pixmap().isNull());
+    }
 }
 
 void TestDigitalWindow::repaintsOnlyWhenATextChanged_data() {

@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <memory>
 
@@ -98,6 +99,7 @@ private slots:
     void timePerDivision_data();
     void timePerDivision();
     void captionPlaces();
+    void captionsOfPartAreAsOfTheWhole();
     void traceRows_data();
     void traceRows();
     void tracePointsOfThreeSamples();
@@ -206,6 +208,23 @@ void GraphPaintTest::captionPlaces() {
     GraphView view;
     QVERIFY(view.vertSpan() != 0);
     QVERIFY(ScaleCaptions::of(view).vertical);
+}
+
+void GraphPaintTest::captionsOfPartAreAsOfTheWhole() {
+    // A repaint of part of the window, as a changing label beneath asks for it, leaves out the
+    // captions outside the part and draws the same pixels inside it.
+    const ScaleCaptions captions = ScaleCaptions::of(GraphView());
+    const auto drawn = [&captions](const QRect& clip, const QRect& area) {
+        QImage image(520, 370, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setClipRect(clip);
+        paintScaleCaptions(painter, captions, area);
+        return image;
+    };
+    for (const QRect& part : {QRect(0, 0, 520, 50), QRect(0, 320, 40, 20), QRect(55, 338, 30, 20),
+                              QRect(200, 345, 120, 3), QRect(470, 0, 50, 370)})
+        QCOMPARE(drawn(part, part), drawn(part, QRect()));
 }
 
 void GraphPaintTest::traceRows_data() {

@@ -9,11 +9,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -102,6 +105,7 @@ private slots:
     void anEditKeepsItsKeys();
     void positionEdit();
     void counterFreezesWhileHidden();
+    void aNewSampleRedrawsOnlyWhatItChanges();
     void newSampleInManualModeReadsNothing();
     void otherWindowsRestartTheView();
     void printGroup();
@@ -504,6 +508,53 @@ void TestListWindow::counterFreezesWhileHidden() {
     w.UpdateList();
     QCOMPARE(w.CountLabel->text(), QStringLiteral("29"));
     QCOMPARE(w.view().topIndex(), 0);
+}
+
+namespace {
+
+// The regions the window was asked to paint.
+class PaintedRegions : public QObject {
+public:
+    explicit PaintedRegions(QWidget& widget) { widget.installEventFilter(this); }
+    QRegion taken() { return std::exchange(painted_, QRegion()); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion painted_;
+};
+
+} // namespace
+
+void TestListWindow::aNewSampleRedrawsOnlyWhatItChanges() {
+    // The page fills row by row, then moves up a row a sample: the window's pixels are those of
+    // a whole redraw, though only the new row is drawn.
+    TListWindow& w = *window_;
+    w.resize(445, heightFor(5) + 7); // and part of a row to spare below the last one
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto onScreen = [&w] {
+        QCoreApplication::processEvents();
+        return w.screen()->grabWindow(w.winId()).toImage();
+    };
+    onScreen();
+    PaintedRegions painted(w);
+    for (int n = 1; n <= 12; ++n) {
+        addSamples(1);
+        w.UpdateList();
+        const QImage drawn = onScreen();
+        const QRect rows = (painted.taken() & w.listRect()).boundingRect();
+        if (n > 1)
+            QVERIFY2(rows.height() <= 2 * listlayout::RowPitch, qPrintable(QString::number(n)));
+        w.repaint();
+        QCOMPARE(drawn, onScreen());
+        painted.taken();
+    }
 }
 
 void TestListWindow::newSampleInManualModeReadsNothing() {
