@@ -5,8 +5,12 @@
 // line that sets a figure beside its reference.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +75,25 @@ inline void reportDifference(const char* what, double figureMiB, double referenc
     std::printf("%-44s %12.1f MiB  vs %12.1f MiB  diff %+6.1f MiB (limit %g) %s\n", what, figureMiB,
                 referenceMiB, difference, limitMiB, difference <= limitMiB ? "ok" : "OVER");
     std::fflush(stdout);
+}
+
+// The meter simulator on a pseudo-terminal in `folder`, and a TORVIK.INI there whose COM1 is
+// that terminal; the settings file's path. Ends the benchmark when the simulator does not start.
+inline QString startSimulatedMeter(QProcess& simulator, const QString& folder) {
+    const QString link = QDir(folder).filePath("meter.pty");
+    simulator.setStandardOutputFile(QProcess::nullDevice());
+    simulator.start(QDir(QCoreApplication::applicationDirPath()).filePath("torvik-meter-sim"),
+                    {"--link", link});
+    for (int n = 0; n < 100 && !QFileInfo::exists(link); ++n)
+        QThread::msleep(50);
+    const QString ini = QDir(folder).filePath("TORVIK.INI");
+    QFile iniFile(ini);
+    if (!QFileInfo::exists(link) || !iniFile.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "the meter simulator did not start\n");
+        std::exit(1);
+    }
+    iniFile.write("[Ports]\nCOM1=" + QFile::encodeName(link) + "\n[DEFAULT]\nComPort=1\n");
+    return ini;
 }
 
 } // namespace bench

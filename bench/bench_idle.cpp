@@ -47,23 +47,8 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
 
     QTemporaryDir dir;
-    const QString link = dir.filePath("meter.pty");
     QProcess simulator;
-    simulator.setStandardOutputFile(QProcess::nullDevice());
-    simulator.start(QDir(QCoreApplication::applicationDirPath()).filePath("torvik-meter-sim"),
-                    {"--link", link});
-    for (int n = 0; n < 100 && !QFileInfo::exists(link); ++n)
-        QThread::msleep(50);
-    if (!QFileInfo::exists(link)) {
-        std::fprintf(stderr, "the meter simulator did not start\n");
-        return 1;
-    }
-    const QString ini = dir.filePath("TORVIK.INI");
-    QFile iniFile(ini);
-    if (!iniFile.open(QIODevice::WriteOnly))
-        return 1;
-    iniFile.write("[Ports]\nCOM1=" + QFile::encodeName(link) + "\n[DEFAULT]\nComPort=1\n");
-    iniFile.close();
+    const QString ini = bench::startSimulatedMeter(simulator, dir.path());
 
     FakeDialogs dialogs;
     SystemClock clock;
