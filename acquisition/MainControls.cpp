@@ -15,8 +15,10 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
-    auto* l = new QLabel(text, parent);
+template <typename Label = QLabel>
+Label* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
+    auto* l = new Label(parent);
+    l->setText(text);
     // What the meter sends is shown as it came, never read as markup; it also spares the guess
     // at every reading.
     l->setTextFormat(Qt::PlainText);
@@ -76,13 +78,13 @@ void TMainWindow::buildControls() {
 
     ActValueGroup = new ui::ReadingGroup(QStringLiteral("Act-Value:"), Client);
     ActValueGroup->setGeometry(4, 55, 308, 113);
-    AktWertLabel = label(ActValueGroup, QRect(6, 20, 196, 86));
+    AktWertLabel = label<ui::FittedLabel>(ActValueGroup, QRect(6, 20, 196, 86));
     AktWertLabel->setFont(ui::arialPixels(47));
     ui::setTextColour(AktWertLabel, Qt::blue);
     AktWertLabel->setAlignment(Qt::AlignCenter);
     BitmapTrans = label(ActValueGroup, QRect(54, 38, 100, 50));
     BitmapTrans->hide();
-    Panel2 = label(ActValueGroup, QRect(204, 24, 98, 80));
+    Panel2 = label<ui::FittedLabel>(ActValueGroup, QRect(204, 24, 98, 80));
     Panel2->setFont(ui::arialPixels(40));
     ui::setTextColour(Panel2, Qt::blue);
     Panel2->setAlignment(Qt::AlignCenter);
@@ -154,15 +156,14 @@ void TMainWindow::buildControls() {
     FilePanel = statusPanel(Client, QRect(0, 375, 210, 25), Qt::AlignLeft);
     TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
-    for (QLabel* changing : {AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel, AveLabel,
-                             RelDeltaLabel, RelProLabel}) {
+    for (QLabel* changing :
+         std::initializer_list<QLabel*>{AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel,
+                                        AveLabel, RelDeltaLabel, RelProLabel}) {
         quietLabels_.add(changing);
         // Placed by hand, in no layout: a fixed size spares the layout request that a new
         // text's size hint would post to the parent on every reading.
         changing->setFixedSize(changing->size());
     }
-    valueText_.emplace(AktWertLabel);
-    unitText_.emplace(Panel2);
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
                    &TMainWindow::ExitButtonClick);
