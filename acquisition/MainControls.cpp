@@ -108,6 +108,10 @@ void TMainWindow::buildControls() {
     RxDOn = label(PanelCom, QRect(58, 8, 15, 15));
     RxDOn->hide();
     label(PanelCom, QRect(50, 26, 32, 18), QStringLiteral("RxD"))->setAlignment(Qt::AlignCenter);
+    // Opaque over the plain inside of their panel, so that a lamp that switches repaints itself
+    // alone, not the window, the client area and the panel beneath it as well.
+    for (QLabel* lamp : {TxDOff, TxDOn, RxDOff, RxDOn})
+        lamp->setAutoFillBackground(true);
     PanelNotAck = ui::raisedPanel(Client, QRect(317, 120, 97, 51));
     BitmapNotAck = label(PanelNotAck, QRect(2, 2, 93, 47));
     BitmapNotAck->setAlignment(Qt::AlignCenter);
