@@ -15,7 +15,6 @@
 #include <QMainWindow>
 
 #include <memory>
-#include <optional>
 
 class QAction;
 class QFrame;
@@ -163,11 +162,11 @@ public:
     QToolButton* ComButton;
 
     QGroupBox* ActValueGroup;
-    QLabel* AktWertLabel; // the current value
-    QLabel* BitmapTrans;  // in its place while transmission is off
-    QLabel* Panel2;       // the current unit
-    QLabel* Image4;       // degrees Celsius
-    QLabel* Image3;       // degrees Fahrenheit
+    ui::FittedLabel* AktWertLabel; // the current value, smaller when too wide
+    QLabel* BitmapTrans;           // in its place while transmission is off
+    ui::FittedLabel* Panel2;       // the current unit, smaller when too wide
+    QLabel* Image4;                // degrees Celsius
+    QLabel* Image3;                // degrees Fahrenheit
     QGroupBox* FunctionGroup;
     QLabel* FunkLabel; // the meter's function
 
@@ -289,9 +288,6 @@ private:
     ReadingPipeline pipeline_;
     ReadingViews views_;
     ui::QuietReadingLabels quietLabels_;
-    // The value and the unit, smaller when too wide for their labels.
-    std::optional<ui::FittedText> valueText_;
-    std::optional<ui::FittedText> unitText_;
     std::unique_ptr<QPrinter> printer_;
 
     TSetupWindow* setupWindow_ = nullptr;

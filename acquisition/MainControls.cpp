@@ -15,8 +15,10 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
-    auto* l = new QLabel(text, parent);
+template <typename Label = QLabel>
+Label* label(QWidget* parent, const QRect& geometry, const QString& text = QString()) {
+    auto* l = new Label(parent);
+    l->setText(text);
     // What the meter sends is shown as it came, never read as markup; it also spares the guess
     // at every reading.
     l->setTextFormat(Qt::PlainText);
@@ -76,13 +78,13 @@ void TMainWindow::buildControls() {
 
     ActValueGroup = new ui::ReadingGroup(QStringLiteral("Act-Value:"), Client);
     ActValueGroup->setGeometry(4, 55, 308, 113);
-    AktWertLabel = label(ActValueGroup, QRect(6, 20, 196, 86));
+    AktWertLabel = label<ui::FittedLabel>(ActValueGroup, QRect(6, 20, 196, 86));
     AktWertLabel->setFont(ui::arialPixels(47));
     ui::setTextColour(AktWertLabel, Qt::blue);
     AktWertLabel->setAlignment(Qt::AlignCenter);
     BitmapTrans = label(ActValueGroup, QRect(54, 38, 100, 50));
     BitmapTrans->hide();
-    Panel2 = label(ActValueGroup, QRect(204, 24, 98, 80));
+    Panel2 = label<ui::FittedLabel>(ActValueGroup, QRect(204, 24, 98, 80));
     Panel2->setFont(ui::arialPixels(40));
     ui::setTextColour(Panel2, Qt::blue);
     Panel2->setAlignment(Qt::AlignCenter);
@@ -107,6 +109,10 @@ void TMainWindow::buildControls() {
     RxDOn = label(PanelCom, QRect(58, 8, 15, 15));
     RxDOn->hide();
     label(PanelCom, QRect(50, 26, 32, 18), QStringLiteral("RxD"))->setAlignment(Qt::AlignCenter);
+    // Opaque over the plain inside of their panel, so that a lamp that switches repaints itself
+    // alone, not the window, the client area and the panel beneath it as well.
+    for (QLabel* lamp : {TxDOff, TxDOn, RxDOff, RxDOn})
+        lamp->setAutoFillBackground(true);
     PanelNotAck = ui::raisedPanel(Client, QRect(317, 120, 97, 51));
     BitmapNotAck = label(PanelNotAck, QRect(2, 2, 93, 47));
     BitmapNotAck->setAlignment(Qt::AlignCenter);
@@ -155,15 +161,14 @@ void TMainWindow::buildControls() {
     FilePanel = statusPanel(Client, QRect(0, 375, 210, 25), Qt::AlignLeft);
     TimePanel = statusPanel(Client, QRect(210, 375, 123, 25), Qt::AlignHCenter);
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
-    for (QLabel* changing : {AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel, AveLabel,
-                             RelDeltaLabel, RelProLabel}) {
+    for (QLabel* changing :
+         std::initializer_list<QLabel*>{AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel,
+                                        AveLabel, RelDeltaLabel, RelProLabel}) {
         quietLabels_.add(changing);
         // Placed by hand, in no layout: a fixed size spares the layout request that a new
         // text's size hint would post to the parent on every reading.
         changing->setFixedSize(changing->size());
     }
-    valueText_.emplace(AktWertLabel);
-    unitText_.emplace(Panel2);
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
                    &TMainWindow::ExitButtonClick);

@@ -75,12 +75,12 @@ void TMainWindow::showLoadedSamples() {
 
 void TMainWindow::showReading() {
     const Measurement& m = pipeline_.measurement();
-    valueText_->setText(m.ValueText);
+    AktWertLabel->setFittedText(m.ValueText);
     if (m.FunctionCode == QLatin1String("TEMP")) {
         if (!Panel2->text().isEmpty())
             Panel2->clear();
     } else {
-        unitText_->setText(m.UnitText);
+        Panel2->setFittedText(m.UnitText);
     }
     const UnitPictures& pictures = pipeline_.readingPictures();
     ui::setVisibleIfChanged(Image4, pictures.celsius);

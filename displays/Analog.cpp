@@ -115,17 +115,41 @@ void TAnalogWindow::FormPaint() {
 
 void TAnalogWindow::drawFace(QPainter& painter) {
     const double scale = painter.deviceTransform().m11();
-    for (const Tick& tick : scaleTicks()) {
-        const DeviceLine line = onDevicePixels(QLine(tick.from, tick.to), scale);
-        painter.setPen(QPen(Qt::black, line.penWidth));
-        painter.drawLine(line.line);
-    }
+    const QPixmap& ticks = scaleTicksPicture(scale);
+    painter.drawPixmap(QPointF(ticksOnDevice_.topLeft()) / scale, ticks);
 
     painter.setPen(QPen(Qt::white, 1));
     for (const QLine& line : needleLines(needleTip()))
         painter.drawLine(line);
 
     painter.fillRect(LowerBand, palette().color(QPalette::Button));
+}
+
+// The ticks never change, and drawing their 41 lines cost half of a repaint. They are drawn once
+// for the display scale into a picture of the device pixels they cover, which stays aligned to
+// the window's own device pixels, so copying it leaves the same pixels as drawing them.
+const QPixmap& TAnalogWindow::scaleTicksPicture(double scale) {
+    if (ticksScale_ == scale && !ticks_.isNull())
+        return ticks_;
+    const std::vector<Tick> ticks = scaleTicks();
+    QRect bounds;
+    for (const Tick& tick : ticks)
+        bounds |= QRect(tick.from, tick.to).normalized();
+    // Room for the pen's width and the moves to whole device pixels.
+    const QRectF logical = QRectF(bounds).adjusted(-3, -3, 3, 3);
+    ticksOnDevice_ = QRectF(logical.topLeft() * scale, logical.size() * scale).toAlignedRect();
+    ticks_ = QPixmap(ticksOnDevice_.size());
+    ticks_.setDevicePixelRatio(scale);
+    ticks_.fill(Qt::transparent);
+    QPainter painter(&ticks_);
+    painter.translate(-QPointF(ticksOnDevice_.topLeft()) / scale);
+    for (const Tick& tick : ticks) {
+        const DeviceLine line = onDevicePixels(QLine(tick.from, tick.to), scale);
+        painter.setPen(QPen(Qt::black, line.penWidth));
+        painter.drawLine(line.line);
+    }
+    ticksScale_ = scale;
+    return ticks_;
 }
 
 void TAnalogWindow::showSignAndUnit(QPainter& painter) {

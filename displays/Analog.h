@@ -3,7 +3,9 @@
 #include "core/Measurement.h"
 #include "displays/DisplayState.h"
 
+#include <QPixmap>
 #include <QPointF>
+#include <QRect>
 #include <QWidget>
 
 class QLabel;
@@ -39,6 +41,7 @@ protected:
 
 private:
     void drawFace(QPainter& painter);
+    const QPixmap& scaleTicksPicture(double scale);
     void showSignAndUnit(QPainter& painter);
 
     const Measurement& m_;
@@ -46,4 +49,7 @@ private:
     double NeedleX = 0;
     double NeedleY = 0;
     ShownTexts Shown;
+    QPixmap ticks_;
+    QRect ticksOnDevice_;
+    double ticksScale_ = 0;
 };

@@ -17,10 +17,15 @@ public:
 class SystemClock : public Clock {
 public:
     SystemClock() { started_.start(); }
-    QTime timeOfDay() const override { return QTime::currentTime(); }
+    // The time of day is read for every reading. QTime::currentTime looks the time zone up afresh
+    // from the system each time (on Unix a stat of /etc/localtime, and a conversion there and
+    // back); this one looks it up again once a minute, so that a change of the zone still shows
+    // within a minute.
+    QTime timeOfDay() const override;
     QDate today() const override { return QDate::currentDate(); }
     qint64 monotonicMs() const override { return started_.elapsed(); }
 
 private:
     QElapsedTimer started_;
+    mutable qint64 zoneReadMs_ = -1;
 };

@@ -285,11 +285,14 @@ void TSerComm::dispatch(quint16 code) {
             return;
         CheckError();
         // Other work counts as always waiting: the loop goes on only while the handler's reads
-        // still bring data, then returns to the event loop until the next arrival.
+        // still bring data, then returns to the event loop until the next arrival. With the
+        // queue empty the next read would bring nothing, so the handler is not called for it:
+        // at 1200 baud each character comes on its own, and that call would double the work of
+        // every arrival.
         const bool drained =
             bytesReadInCall_ == 0 || (code == SerialDevice::NotifyReceive
                                           ? static_cast<int>(CommStat_.cbInQue) < cbWriteNotify_
-                                          : ReadCount_ <= 0);
+                                          : ReadCount_ <= 0 || CommStat_.cbInQue == 0);
         if (drained && !missedNotification_)
             return;
     }

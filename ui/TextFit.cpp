@@ -1,6 +1,11 @@
 #include "ui/TextFit.h"
 
-#include <QLabel>
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -17,39 +22,77 @@ constexpr int KerningSlack = 2;
 
 int largestFittingSize(int largest, int smallest, int room,
                        const std::function<int(int size)>& widthAt) {
-    int size = largest;
-    while (size > smallest && widthAt(size) > room)
+    const int widest = widthAt(largest);
+    if (widest <= room || largest <= smallest)
+        return largest;
+    // Widths are nearly proportional to the size: start at the size that makes it so.
+    int size = std::clamp(int(qint64(largest) * room / qMax(widest, 1)), smallest, largest - 1);
+    if (widthAt(size) <= room) {
+        while (size + 1 < largest && widthAt(size + 1) <= room)
+            ++size;
+        return size;
+    }
+    while (size > smallest && widthAt(size - 1) > room)
         --size;
-    return size;
+    return qMax(smallest, size - 1);
 }
 
-FittedText::FittedText(QLabel* label)
-    : label_(label), full_(label->font()), fullMetrics_(full_),
-      room_(label->contentsRect().width() - EdgePixels), shownPixels_(full_.pixelSize()) {
-    charWidths_.fill(-1);
+FittedLabel::FittedLabel(QWidget* parent) : QLabel(parent) {}
+
+FittedLabel::Fit::Fit(const QFont& font, int room) : full(font), fullMetrics(font), room(room) {
+    charWidths.fill(-1);
 }
 
-int FittedText::quickWidth(const QString& text) {
+FittedLabel::Fit& FittedLabel::fit() {
+    if (!fit_)
+        fit_.emplace(font(), contentsRect().width() - 2 * margin() - EdgePixels);
+    return *fit_;
+}
+
+void FittedLabel::forgetFit() {
+    fit_.reset();
+    fitted_.fill(Fitted());
+    const int pixels = pixelsFor(text());
+    if (pixels != shownPixelSize()) {
+        shownPixels_ = pixels;
+        update();
+    }
+}
+
+int FittedLabel::shownPixelSize() const {
+    return shownPixels_ > 0 ? shownPixels_ : font().pixelSize();
+}
+
+int FittedLabel::quickWidth(const QString& text) {
+    Fit& f = fit();
     int width = 0;
     for (const QChar c : text) {
-        if (c.unicode() >= charWidths_.size())
+        if (c.unicode() >= f.charWidths.size())
             return -1;
-        qint16& known = charWidths_[c.unicode()];
+        qint16& known = f.charWidths[c.unicode()];
         if (known < 0)
-            known = qint16(fullMetrics_.horizontalAdvance(c));
+            known = qint16(f.fullMetrics.horizontalAdvance(c));
         width += known;
     }
     return width;
 }
 
-int FittedText::fittedPixels(const QString& text) {
+int FittedLabel::pixelsFor(const QString& text) {
+    const int quick = quickWidth(text);
+    if (quick >= 0 && quick + KerningSlack <= fit().room)
+        return fit().full.pixelSize();
+    return fittedPixels(text);
+}
+
+int FittedLabel::fittedPixels(const QString& text) {
     for (const Fitted& known : fitted_) {
         if (known.pixels > 0 && known.text == text)
             return known.pixels;
     }
-    QFont font = full_;
+    const Fit& f = fit();
+    QFont font = f.full;
     const int pixels =
-        largestFittingSize(full_.pixelSize(), SmallestPixels, room_, [&font, &text](int size) {
+        largestFittingSize(f.full.pixelSize(), SmallestPixels, f.room, [&font, &text](int size) {
             font.setPixelSize(size);
             return QFontMetrics(font).horizontalAdvance(text);
         });
@@ -58,20 +101,45 @@ int FittedText::fittedPixels(const QString& text) {
     return pixels;
 }
 
-void FittedText::setText(const QString& text) {
-    if (label_->text() == text)
+void FittedLabel::setFittedText(const QString& text) {
+    if (QLabel::text() == text)
         return;
-    const int quick = quickWidth(text);
-    int pixels = full_.pixelSize();
-    if (quick < 0 || quick + KerningSlack > room_)
-        pixels = fittedPixels(text);
-    if (pixels != shownPixels_) {
-        QFont font = full_;
-        font.setPixelSize(pixels);
-        label_->setFont(font);
-        shownPixels_ = pixels;
+    shownPixels_ = pixelsFor(text);
+    setText(text);
+}
+
+void FittedLabel::paintEvent(QPaintEvent* event) {
+    if (shownPixelSize() == font().pixelSize() || textFormat() == Qt::RichText) {
+        QLabel::paintEvent(event);
+        return;
     }
-    label_->setText(text);
+    // As QLabel draws a plain text, at the smaller size.
+    QPainter painter(this);
+    drawFrame(&painter);
+    QFont smaller = font();
+    smaller.setPixelSize(shownPixels_);
+    painter.setFont(smaller);
+    QStyleOption option;
+    option.initFrom(this);
+    const Qt::LayoutDirection direction =
+        text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags =
+        int(QStyle::visualAlignment(direction, alignment())) |
+        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    const int m = margin();
+    style()->drawItemText(&painter, contentsRect().adjusted(m, m, -m, -m), flags, option.palette,
+                          isEnabled(), text(), foregroundRole());
+}
+
+void FittedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetFit();
+}
+
+void FittedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    forgetFit();
 }
 
 } // namespace ui

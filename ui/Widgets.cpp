@@ -90,15 +90,61 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-ReadingGroup::ReadingGroup(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+ReadingGroup::ReadingGroup(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+    // Filled with the window's colour, as the ground beneath it is: a label that changes inside
+    // repaints the box, and no longer the window and the client area beneath it as well.
+    setAutoFillBackground(true);
+}
 
 void ReadingGroup::paintEvent(QPaintEvent* event) {
-    QStylePainter painter(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
+    const QPixmap& drawn = frame(option);
+    QStylePainter painter(this);
+    const qreal ratio = drawn.devicePixelRatio();
+    for (const QRect& area : event->region())
+        painter.drawPixmap(area, drawn,
+                           QRectF(area.topLeft() * ratio, QSizeF(area.size()) * ratio));
     if (!event->region().intersects(titleRect(option)))
-        option.subControls &= ~QStyle::SC_GroupBoxLabel;
+        return;
+    option.subControls &= ~QStyle::SC_GroupBoxFrame;
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
+bool ReadingGroup::FrameKey::operator==(const FrameKey& other) const {
+    return rect == other.rect && state == other.state && direction == other.direction &&
+           palette == other.palette && colorGroup == other.colorGroup && font == other.font &&
+           text == other.text && textAlignment == other.textAlignment &&
+           features == other.features && lineWidth == other.lineWidth &&
+           midLineWidth == other.midLineWidth && style == other.style &&
+           pixelRatio == other.pixelRatio;
+}
+
+const QPixmap& ReadingGroup::frame(const QStyleOptionGroupBox& option) {
+    const FrameKey key{option.rect,
+                       option.state,
+                       option.direction,
+                       option.palette.cacheKey(),
+                       option.palette.currentColorGroup(),
+                       font(),
+                       option.text,
+                       option.textAlignment,
+                       option.features,
+                       option.lineWidth,
+                       option.midLineWidth,
+                       style(),
+                       devicePixelRatioF()};
+    if (frame_.isNull() || !(key == frameKey_)) {
+        frame_ = QPixmap(option.rect.size() * key.pixelRatio);
+        frame_.setDevicePixelRatio(key.pixelRatio);
+        frame_.fill(Qt::transparent);
+        QStyleOptionGroupBox frameOnly = option;
+        frameOnly.subControls = QStyle::SC_GroupBoxFrame;
+        QPainter painter(&frame_);
+        style()->drawComplexControl(QStyle::CC_GroupBox, &frameOnly, &painter, this);
+        frameKey_ = key;
+    }
+    return frame_;
 }
 
 QRect ReadingGroup::titleRect(const QStyleOptionGroupBox& option) {

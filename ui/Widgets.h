@@ -6,9 +6,11 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStyle>
 #include <QStyleOption>
 
 class QColor;
@@ -38,9 +40,11 @@ void setPicture(QLabel* label, Pictures::Picture which);
 void addKey(QPushButton* button, const QKeySequence& key);
 
 // A group box around readings that change many times a second. The label whose text changes
-// leaves a small dirty area that the box beneath repaints; the box's title is laid out and
-// shaped on every such repaint although it lies outside the area and is clipped away. This one
-// leaves the title out when the area does not reach it, so the pixels stay the same.
+// leaves a small dirty area that the box beneath repaints; the box's frame is drawn from the
+// style's picture of it, stretched over the whole box, and its title is laid out and shaped on
+// every such repaint although it lies outside the area and is clipped away. This one keeps the
+// frame as drawn once, until anything it depends on changes, and copies the dirty area from it;
+// the title it draws only when the area reaches it. The pixels stay the same.
 class ReadingGroup : public QGroupBox {
 public:
     explicit ReadingGroup(const QString& title, QWidget* parent = nullptr);
@@ -52,6 +56,8 @@ private:
     // Where the style put the title, for the option it was asked with: finding it lays the
     // title out as well.
     QRect titleRect(const QStyleOptionGroupBox& option);
+    // The frame alone, drawn for this option at the widget's pixel ratio.
+    const QPixmap& frame(const QStyleOptionGroupBox& option);
 
     QRect title_;
     QRect titleFor_;
@@ -60,6 +66,26 @@ private:
     const QStyle* titleStyle_ = nullptr;
     Qt::Alignment titleAlignment_; // none: asked on the first paint
     QStyleOptionFrame::FrameFeatures titleFeatures_;
+
+    QPixmap frame_;
+    // What frame_ was drawn for.
+    struct FrameKey {
+        QRect rect;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        qint64 palette = 0;
+        QPalette::ColorGroup colorGroup = QPalette::Active;
+        QFont font;
+        QString text;
+        Qt::Alignment textAlignment;
+        QStyleOptionFrame::FrameFeatures features;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        const QStyle* style = nullptr;
+        qreal pixelRatio = 0;
+        bool operator==(const FrameKey& other) const;
+    };
+    FrameKey frameKey_;
 };
 
 // Every setText on a label without an accessible name asks Qt's accessibility cache for the

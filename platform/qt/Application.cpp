@@ -15,9 +15,9 @@ void show(Dialogs* errorBox, const QString& text) {
     }
 }
 
-} // namespace
-
-bool runGuarded(Dialogs* errorBox, const std::function<void()>& work) {
+// Every event passes here, paint events of each widget too: the work is called directly,
+// without wrapping it in a std::function first.
+template <typename Work> bool guarded(Dialogs* errorBox, Work&& work) {
     try {
         work();
         return true;
@@ -31,11 +31,23 @@ bool runGuarded(Dialogs* errorBox, const std::function<void()>& work) {
     return false;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+} // namespace
+
+bool runGuarded(Dialogs* errorBox, const std::function<void()>& work) {
+    return guarded(errorBox, work);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt draws glyphs larger than 64 pixels as paths, filled anew on every paint; the digital
+    // display's value is 67 pixels high (more on a high-density screen) and is drawn at every
+    // reading that changes it. Up to this size glyphs are kept as images once drawn.
+    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
+        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool result = false;
-    if (!runGuarded(errorBox_, [&] { result = QApplication::notify(receiver, event); }))
+    if (!guarded(errorBox_, [&] { result = QApplication::notify(receiver, event); }))
         return false;
     return result;
 }

@@ -292,6 +292,34 @@ public:
         }
     }
 
+    // What the device took of `count` bytes, or -1. On Unix the bytes go to the device at once:
+    // QSerialPort would queue them and write them from its notifier in a later pass of the event
+    // loop, and take one more pass to report them written, three wake-ups of the loop for a
+    // one-byte request. The terminal is non-blocking; what it has no room for is not taken.
+    qint64 write(const char* bytes, qint64 count) {
+#ifdef Q_OS_UNIX
+        for (;;) {
+            const ssize_t n = ::write(serial.handle(), bytes, size_t(count));
+            if (n >= 0) {
+                // Nothing waits in QSerialPort's queue; the transmit side is low at once.
+                if (n > 0 && transmitThreshold >= 0) {
+                    transmitLow = true;
+                    scheduleNotify();
+                }
+                return n;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return 0;
+            deviceFailed();
+            return 0;
+        }
+#else
+        return serial.write(bytes, count);
+#endif
+    }
+
     // Closed while its handler runs: QSerialPort is still inside its notifier, so the object
     // stays until that has returned.
     void retire() {
@@ -555,7 +583,9 @@ qint16 QtSerialDevice::writeComm(qint16 id, const char* buffer, quint16 count) {
         p->pendingErrors |= ErrorTxFull;
     if (room == 0)
         return 0;
-    const qint64 written = p->serial.write(buffer, room);
+    const qint64 written = p->write(buffer, room);
+    if (written >= 0 && written < room)
+        p->pendingErrors |= ErrorTxFull;
     return written < 0 ? qint16(-1) : static_cast<qint16>(written);
 }
 

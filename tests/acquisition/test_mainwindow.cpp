@@ -189,15 +189,15 @@ void TestMainWindow::wideValueAndUnitAreShownWhole() {
                                 .arg(ink.second)
                                 .arg(label->width())));
     }
-    const auto sizeIs = [](QLabel* label, int pixels) {
-        return pixels ? label->font().pixelSize() == pixels : label->font().pixelSize() < 40;
+    const auto sizeIs = [](ui::FittedLabel* label, int pixels) {
+        return pixels ? label->shownPixelSize() == pixels : label->shownPixelSize() < 40;
     };
     QVERIFY(sizeIs(w.AktWertLabel, valuePixels));
     QVERIFY(sizeIs(w.Panel2, unitPixels));
 
     w.handOverReply("DC 1.234 V");
-    QCOMPARE(w.AktWertLabel->font().pixelSize(), 47);
-    QCOMPARE(w.Panel2->font().pixelSize(), 40);
+    QCOMPARE(w.AktWertLabel->shownPixelSize(), 47);
+    QCOMPARE(w.Panel2->shownPixelSize(), 40);
 }
 
 void TestMainWindow::silentMeterBeepsAndShowsTheCrossedCable() {

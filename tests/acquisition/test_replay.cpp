@@ -266,8 +266,9 @@ void TestReplay::loadShowsWhatEveryLineShownWouldHave() {
         once.setLoadingFile(false);
         const auto texts = [](TMainWindow& w) {
             QStringList shownTexts;
-            for (QLabel* l : {w.AktWertLabel, w.Panel2, w.FunkLabel, w.MinLabel, w.MaxLabel,
-                              w.AveLabel, w.RelDeltaLabel, w.RelProLabel})
+            for (QLabel* l : std::initializer_list<QLabel*>{w.AktWertLabel, w.Panel2, w.FunkLabel,
+                                                            w.MinLabel, w.MaxLabel, w.AveLabel,
+                                                            w.RelDeltaLabel, w.RelProLabel})
                 shownTexts << l->text();
             return shownTexts;
         };

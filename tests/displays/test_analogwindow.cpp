@@ -184,6 +184,7 @@ void TestAnalogWindow::ticksCoverWholeDevicePixels() {
     QFETCH(int, width);
     Measurement m = reading("DC", "2.000", "V", 0, 4);
     TAnalogWindow window(m);
+    renderedAt(window, 1); // the ticks as kept for another scale are not taken for this one
     const QImage image = renderedAt(window, scale);
     for (int degrees : {81, 84, 87, 90, 93, 96, 99})
         for (double radius : {127.0, 130.0, 133.0})

@@ -515,7 +515,8 @@ private slots:
         QCOMPARE(rig.port.LastError(), qint16(0x0002));
     }
 
-    // The handler reads a few bytes per call; the loop calls it again while reads bring data.
+    // The handler reads a few bytes per call; the loop calls it again while reads bring data
+    // and more waits, not once more for a read that would bring nothing.
     void eventLoopRunsWhileReadsBringData() {
         Rig rig;
         rig.readSize = 3;
@@ -523,10 +524,10 @@ private slots:
         rig.device.deliver("DC 1.0\r");
         QVERIFY(rig.device.notify(SerialDevice::NotifyEvent));
         QCOMPARE(rig.received, QByteArray("DC 1.0\r"));
-        QCOMPARE(rig.statuses, (QList<quint16>{4, 4, 4, 4}));
+        QCOMPARE(rig.statuses, (QList<quint16>{4, 4, 4}));
         const QStringList perCall = {"GetCommEventMask 1 1", "GetCommError 1", "ReadComm 1 3",
                                      "GetCommError 1"};
-        QCOMPARE(rig.device.calls(), perCall + perCall + perCall + perCall);
+        QCOMPARE(rig.device.calls(), perCall + perCall + perCall);
     }
 
     void receiveLoopRunsWhileTheQueueHoldsTheThreshold() {
@@ -599,7 +600,7 @@ private slots:
             const qint16 n = sender.Read(buffer, 20);
             if (n > 0)
                 rig.received.append(buffer, n);
-            if (++call == 2) {
+            if (++call == 1) {
                 rig.device.deliver("xy");
                 rig.device.notify(SerialDevice::NotifyEvent);
             }
@@ -609,7 +610,7 @@ private slots:
         rig.device.notify(SerialDevice::NotifyEvent);
         QCOMPARE(deepest, 1);
         QCOMPARE(rig.received, QByteArray("abcxy"));
-        QCOMPARE(call, 4);
+        QCOMPARE(call, 2);
     }
 
     void handlerFailureEndsTheLoopButNotLaterOnes() {
@@ -630,7 +631,8 @@ private slots:
         fail = false;
         rig.device.deliver("def");
         rig.device.notify(SerialDevice::NotifyEvent);
-        QCOMPARE(calls, 3);
+        QCOMPARE(calls, 2);
+        QCOMPARE(rig.port.ReadCount(), qint16(3));
     }
 
     void notificationAfterCloseIsIgnored() {

@@ -7,12 +7,30 @@
 
 namespace {
 
-// The pixels a repaint of `region` leaves, over a white ground.
+// The pixels a repaint of `region` leaves, over the window's ground as on the screen.
 QImage repainted(QWidget& box, const QRegion& region) {
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
+    image.fill(box.palette().color(QPalette::Window));
     box.render(&image, QPoint(), region, QWidget::DrawChildren);
     return image;
+}
+
+// At most one level apart in every channel of every pixel: the reading group copies its frame
+// from a picture of it drawn once, and where the frame is half transparent the two ways of
+// blending it over the ground may round a level apart.
+bool sameToRounding(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 1 || qAbs(qGreen(p) - qGreen(q)) > 1 ||
+                qAbs(qBlue(p) - qBlue(q)) > 1 || qAbs(qAlpha(p) - qAlpha(q)) > 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 QString spokenName(QLabel& label) {
@@ -26,8 +44,8 @@ class TestWidgets : public QObject {
     Q_OBJECT
 
 private slots:
-    // A reading group box repaints exactly as a plain one, whether or not the area reaches the
-    // title it leaves out.
+    // A reading group box repaints as a plain one, whether or not the area reaches the title it
+    // leaves out, and after a change of what its frame is drawn for.
     void readingGroupRepaintsAsAPlainGroupBox_data() {
         QTest::addColumn<QRegion>("region");
         QTest::newRow("below the title") << QRegion(10, 24, 120, 30);
@@ -43,12 +61,17 @@ private slots:
         ui::ReadingGroup reading(QStringLiteral("Relative Delta:"));
         for (QGroupBox* box : {&plain, static_cast<QGroupBox*>(&reading)})
             box->setGeometry(0, 0, 177, 58);
-        QCOMPARE(repainted(reading, region), repainted(plain, region));
-        // Asked again with the place of the title kept from before.
-        QCOMPARE(repainted(reading, region), repainted(plain, region));
+        QVERIFY(sameToRounding(repainted(reading, region), repainted(plain, region)));
+        // Asked again with the title's place and the frame kept from before.
+        QVERIFY(sameToRounding(repainted(reading, region), repainted(plain, region)));
         reading.setTitle(QStringLiteral("Min-Value:"));
         plain.setTitle(QStringLiteral("Min-Value:"));
-        QCOMPARE(repainted(reading, region), repainted(plain, region));
+        QVERIFY(sameToRounding(repainted(reading, region), repainted(plain, region)));
+        for (QGroupBox* box : {&plain, static_cast<QGroupBox*>(&reading)}) {
+            box->setGeometry(0, 0, 150, 70);
+            box->setDisabled(true);
+        }
+        QVERIFY(sameToRounding(repainted(reading, region), repainted(plain, region)));
     }
 
     // Quiet only while nothing listens: once an assistive technology starts, the labels speak
