@@ -4,18 +4,14 @@
 #include <ctime>
 #endif
 
-namespace {
-
-constexpr qint64 ZoneReadEveryMs = 60 * 1000;
-
-} // namespace
-
 QTime SystemClock::timeOfDay() const {
 #ifdef Q_OS_UNIX
+    constexpr qint64 ZoneReadEveryMs = 60 * 1000;
     const qint64 now = started_.elapsed();
-    if (zoneReadMs_ < 0 || now - zoneReadMs_ >= ZoneReadEveryMs) {
+    const qint64 zoneRead = zoneReadMs_.load(std::memory_order_relaxed);
+    if (zoneRead < 0 || now - zoneRead >= ZoneReadEveryMs) {
         ::tzset();
-        zoneReadMs_ = now;
+        zoneReadMs_.store(now, std::memory_order_relaxed);
     }
     timespec wall{};
     ::clock_gettime(CLOCK_REALTIME, &wall);

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTime>
 
+#include <atomic>
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -27,5 +29,5 @@ public:
 
 private:
     QElapsedTimer started_;
-    mutable qint64 zoneReadMs_ = -1;
+    mutable std::atomic<qint64> zoneReadMs_{-1}; // the clock may be read from any thread
 };
