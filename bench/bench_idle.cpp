@@ -12,10 +12,10 @@
 #include "fakes/FakeServices.h"
 #include "platform/Clock.h"
 #include "platform/FileLocations.h"
+#include "platform/qt/Application.h"
 #include "platform/serialport/QtSerialDevice.h"
 #include "support/FakePrintService.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,7 +43,7 @@ Usage usage() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Application app(argc, argv); // as the program's own main() makes it
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
 
     QTemporaryDir dir;

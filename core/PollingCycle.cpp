@@ -74,6 +74,8 @@ void PollingCycle::tick() {
     }
     nextTime_ = curTime_ + qint64(sampleTicks_) * HalfSecondMs;
 
+    // Ended any wait for a line end, so that what it held back is stale input as well.
+    link_.wakeAfter(1);
     char stale[RxCapacity];
     dropNoise(qMax(0, link_.read(stale, RxCapacity)));
 
@@ -84,6 +86,15 @@ void PollingCycle::tick() {
     overlong_ = false;
     link_.write(Request);
     ++health_.requestsSent;
+    awaitRestOfReply();
+}
+
+void PollingCycle::awaitRestOfReply() {
+    const int size = int(rxBuffer_.size());
+    if (!indicators_.showsArrivals() || size >= 3)
+        link_.wakeAfter(PollingLink::LineEnd);
+    else
+        link_.wakeAfter(size == 0 ? 1 : 3 - size);
 }
 
 void PollingCycle::receive() {
@@ -121,8 +132,10 @@ void PollingCycle::receive() {
         indicators_.setReceiveLamp(true);
 
     const int cr = rxBuffer_.indexOf('\r');
-    if (cr < 0)
+    if (cr < 0) {
+        awaitRestOfReply();
         return;
+    }
     const QByteArray line = rxBuffer_.left(cr);
     dropNoise(int(rxBuffer_.size()) - cr - 1);
     rxBuffer_.truncate(cr);
@@ -130,6 +143,8 @@ void PollingCycle::receive() {
     indicators_.setNotAcknowledged(false);
     indicators_.setReceiveLamp(false);
     replyReceived_ = true;
+    // Strays before the next request are read, and dropped, as they come.
+    link_.wakeAfter(1);
     ++health_.repliesHandedOver;
     if (health_.silent) {
         health_.silent = false;

@@ -17,6 +17,11 @@ public:
     // Non-blocking: at most `count` bytes that have already arrived.
     virtual int read(char* buffer, int count) = 0;
     virtual void write(char byte) = 0;
+    // The next arrival the cycle needs to hear of: `characters` more, or, with LineEnd, the
+    // carriage return. A link that cannot wait for them reports every arrival, which is never
+    // wrong, only more work.
+    static constexpr int LineEnd = 0;
+    virtual void wakeAfter(int characters) { Q_UNUSED(characters); }
     // Times the device came back after it had gone away and was opened again by itself.
     virtual quint64 reopenings() const { return 0; }
 };
@@ -29,6 +34,9 @@ public:
     virtual void setReceiveLamp(bool on) = 0;
     virtual void setNotAcknowledged(bool notAcknowledged) = 0;
     virtual void beep() = 0;
+    // The lamps follow a reply's first and third character; without lamps only whole lines
+    // matter.
+    virtual bool showsArrivals() const { return true; }
 };
 
 // Asks the meter for a reading on every sample period and collects its reply line.
@@ -83,6 +91,8 @@ public:
 
 private:
     void dropNoise(int count) { health_.noiseBytesDropped += quint64(count); }
+    // While a reply is awaited: wake at the characters the lamps switch at, then at its end.
+    void awaitRestOfReply();
 
     PollingLink& link_;
     PollingIndicators& indicators_;

@@ -12,6 +12,9 @@ public:
         return comm_.Read(buffer, static_cast<quint16>(count));
     }
     void write(char byte) override { comm_.WriteChar(byte); }
+    void wakeAfter(int characters) override {
+        comm_.WakeAfter(static_cast<quint16>(characters), '\r');
+    }
     quint64 reopenings() const override { return comm_.Reopenings(); }
 
 private:

@@ -138,6 +138,17 @@ public:
     // The device behind "COMn:", for showing to the user.
     virtual QString devicePathFor(int comNumber) const = 0;
 
+    // When the program next needs to hear of arrivals: once `characters` more have come, or, with
+    // `characters` 0, once `lineEnd` has come (whatever follows it waits for a later read). The
+    // device is asleep until then, where a notification each character would wake the program
+    // as often as the meter sends one. Leaving a line-end wait makes what it held back readable at
+    // once, in order. A device that cannot hold arrivals back reports each one, as by default.
+    virtual void setArrivalWake(qint16 id, quint16 characters, char lineEnd) {
+        Q_UNUSED(id);
+        Q_UNUSED(characters);
+        Q_UNUSED(lineEnd);
+    }
+
     // Times the device behind id went away and was opened again by itself since its openComm;
     // 0 for a device that never reopens on its own.
     virtual quint32 reopenCount(qint16 id) const {

@@ -99,6 +99,7 @@ private:
     void setReceiveLamp(bool) override {}
     void setNotAcknowledged(bool) override {}
     void beep() override {}
+    bool showsArrivals() const override { return false; }
 
     RecordOptions options_;
     Services services_;

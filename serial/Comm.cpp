@@ -251,6 +251,11 @@ qint16 TSerComm::WriteChar(char c) {
     return Write(&c, 1);
 }
 
+void TSerComm::WakeAfter(quint16 characters, char lineEnd) {
+    if (Opened_)
+        device_.setArrivalWake(CommId_, characters, lineEnd);
+}
+
 bool TSerComm::event(QEvent* e) {
     if (e->type() == CommNotifyEvent::eventType()) {
         dispatch(static_cast<CommNotifyEvent*>(e)->code());

@@ -100,6 +100,9 @@ public:
     qint16 Read(char* buffer, quint16 count);
     qint16 Write(const char* buffer, quint16 count);
     qint16 WriteChar(char c);
+    // OnNotify is next needed once `characters` more have arrived, or, with 0, once `lineEnd`
+    // has; a device that cannot wait for them reports each arrival. Until the next Open.
+    void WakeAfter(quint16 characters, char lineEnd);
 
 protected:
     bool event(QEvent* e) override;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -18,6 +19,7 @@
 #ifdef Q_OS_LINUX
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #endif
 
 namespace {
@@ -218,7 +220,35 @@ public:
         dataMask = static_cast<char>(0xFF >> (8 - dcb.ByteSize));
         dtr = !(dcb.Flags & DCB::fDtrDisable);
         rts = !(dcb.Flags & DCB::fRtsDisable);
-        return lost || configure(); // an absent device gets them when it is back
+        if (lost)
+            return true; // an absent device gets them when it is back
+        const bool ok = configure();
+        applyWake();
+        return ok;
+    }
+
+    void setWake(quint16 characters, char lineEnd) {
+        wakeCharacters = characters;
+        wakeLineEnd = lineEnd;
+        applyWake();
+    }
+
+    // What has arrived and not been read: what a line-end wait held back comes first.
+    qint64 waiting() const { return heldBack.size() + serial.bytesAvailable(); }
+
+    qint64 read(char* buffer, qint64 count) {
+        qint64 n = std::min<qint64>(count, heldBack.size());
+        if (n > 0) {
+            memcpy(buffer, heldBack.constData(), size_t(n));
+            heldBack.remove(0, n);
+        }
+        if (n < count) {
+            const qint64 more = serial.read(buffer + n, count - n);
+            if (more < 0)
+                return n > 0 ? n : -1;
+            n += more;
+        }
+        return n;
     }
 
     bool setDtr(bool on) {
@@ -246,9 +276,10 @@ public:
         }
         attached();
         configure();
+        applyWake();
         ++reopenings;
         events = 0;
-        if (serial.bytesAvailable() > 0)
+        if (waiting() > 0)
             scheduleNotify();
         return true;
     }
@@ -277,15 +308,15 @@ public:
     void notifyFromNotifier() {
         if (!target || notifyQueued || delivering)
             return scheduleNotify(); // nothing to hand on now, or not from here
-        const qint64 before = serial.bytesAvailable();
+        const qint64 before = waiting();
         delivering = true;
         readWhileDelivering = 0;
         deliverNotify();
         delivering = false;
         if (retired || lost || !serial.isOpen())
             return;
-        const qint64 waiting = serial.bytesAvailable();
-        if (waiting > 0 && waiting + readWhileDelivering > before) {
+        const qint64 left = waiting();
+        if (left > 0 && left + readWhileDelivering > before) {
             if (eventMask & EventRxChar)
                 events |= EventRxChar;
             scheduleNotify();
@@ -352,6 +383,67 @@ public:
     qint64 readWhileDelivering = 0;
 
 private:
+    // The terminal itself holds arrivals back (Linux): with VTIME 0 a read notifier fires only
+    // once VMIN characters are in, and in canonical mode only once a line has ended. Nothing but
+    // the line end is special then; an adapter that cannot do 7 data bits may hand it over with
+    // the stop bit as its top bit.
+    void applyWake() {
+#ifdef Q_OS_LINUX
+        if (lost || !serial.isOpen())
+            return;
+        const int fd = serial.handle();
+        termios line{};
+        if (::tcgetattr(fd, &line) != 0)
+            return;
+        const bool wasLineWait = line.c_lflag & ICANON;
+        termios wanted = line;
+        if (wakeCharacters == 0) {
+            // The second line end needs the extended characters on; the others stay off.
+            wanted.c_lflag |= ICANON | IEXTEN;
+            wanted.c_lflag &= ~tcflag_t(ECHO | ECHONL | ISIG);
+            for (const int special : {VEOF, VERASE, VKILL, VWERASE, VREPRINT, VLNEXT})
+                wanted.c_cc[special] = _POSIX_VDISABLE;
+            wanted.c_cc[VEOL] = cc_t(wakeLineEnd);
+            wanted.c_cc[VEOL2] = cc_t(wakeLineEnd | 0x80);
+        } else {
+            wanted.c_lflag &= ~tcflag_t(ICANON | IEXTEN);
+            wanted.c_cc[VMIN] = cc_t(std::min<quint16>(wakeCharacters, 255));
+            wanted.c_cc[VTIME] = 0;
+        }
+        if (std::memcmp(&wanted, &line, sizeof line) != 0 && ::tcsetattr(fd, TCSANOW, &wanted) != 0)
+            return;
+        if (wasLineWait && wakeCharacters != 0)
+            takeHeldBack(fd);
+#endif
+    }
+
+#ifdef Q_OS_LINUX
+    // The end of a line-end wait made a partial line readable; it is read now, behind what
+    // QSerialPort had already taken in, so that the next read finds it as it would have.
+    void takeHeldBack(int fd) {
+        heldBack.append(serial.readAll());
+        char chunk[256];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0)
+                heldBack.append(chunk, int(n));
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        if (!heldBack.isEmpty()) {
+            if (eventMask & EventRxChar)
+                events |= EventRxChar;
+            scheduleNotify();
+        }
+    }
+#endif
+
+    QByteArray heldBack;
+    quint16 wakeCharacters = 1;
+    char wakeLineEnd = '\r';
+
     bool configure() {
         bool ok = true;
         // On a pseudo-terminal a refused setting is not a fault: there is no line to set.
@@ -402,7 +494,7 @@ private:
         if (!target || lost)
             return;
         quint16 code = 0;
-        const qint64 waiting = serial.bytesAvailable();
+        const qint64 waiting = this->waiting();
         if (receiveThreshold >= 0 && waiting > 0 && waiting >= receiveThreshold)
             code |= NotifyReceive;
         if (transmitLow) {
@@ -530,9 +622,14 @@ bool QtSerialDevice::enableCommNotification(qint16 id, QObject* target, qint16 r
     p->target = target;
     p->receiveThreshold = receiveThreshold;
     p->transmitThreshold = transmitThreshold;
-    if (target && !p->lost && p->serial.bytesAvailable() > 0)
+    if (target && !p->lost && p->waiting() > 0)
         p->scheduleNotify();
     return true;
+}
+
+void QtSerialDevice::setArrivalWake(qint16 id, quint16 characters, char lineEnd) {
+    if (Port* p = port(id))
+        p->setWake(characters, lineEnd);
 }
 
 qint16 QtSerialDevice::escapeCommFunction(qint16 id, Escape function) {
@@ -557,7 +654,7 @@ qint16 QtSerialDevice::readComm(qint16 id, char* buffer, quint16 count) {
         return -1;
     if (p->lost)
         return 0;
-    const qint64 n = p->serial.read(buffer, std::min<quint16>(count, 0x7FFF));
+    const qint64 n = p->read(buffer, std::min<quint16>(count, 0x7FFF));
     if (n < 0)
         return -1;
     if (p->delivering)
@@ -595,7 +692,7 @@ qint16 QtSerialDevice::getCommError(qint16 id, TComStat& stat) {
     if (!p)
         return 0;
     if (!p->lost) {
-        stat.cbInQue = clampedCount(p->serial.bytesAvailable());
+        stat.cbInQue = clampedCount(p->waiting());
         stat.cbOutQue = clampedCount(p->serial.bytesToWrite());
     }
     const auto bits = static_cast<qint16>(p->pendingErrors);

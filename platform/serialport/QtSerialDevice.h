@@ -30,6 +30,7 @@ public:
     quint16 getCommEventMask(qint16 id, quint16 mask) override;
     bool enableCommNotification(qint16 id, QObject* target, qint16 receiveThreshold,
                                 qint16 transmitThreshold) override;
+    void setArrivalWake(qint16 id, quint16 characters, char lineEnd) override;
     qint16 escapeCommFunction(qint16 id, Escape function) override;
     qint16 readComm(qint16 id, char* buffer, quint16 count) override;
     qint16 writeComm(qint16 id, const char* buffer, quint16 count) override;

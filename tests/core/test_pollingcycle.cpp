@@ -13,10 +13,12 @@ public:
     QByteArray written;
     std::deque<QByteArray> arrivals; // one entry per read
     int reads = 0;
+    QStringList calls; // reads and wake requests, in order
 
     bool isOpen() const override { return open; }
     int read(char* buffer, int count) override {
         ++reads;
+        calls << "read";
         if (arrivals.empty())
             return 0;
         QByteArray next = arrivals.front();
@@ -26,6 +28,8 @@ public:
         return n;
     }
     void write(char byte) override { written.append(byte); }
+    void wakeAfter(int characters) override { calls << QString("wake %1").arg(characters); }
+    QStringList wakes() const { return calls.filter("wake"); }
 };
 
 class RecordingIndicators : public PollingIndicators {
@@ -33,6 +37,8 @@ public:
     QStringList events;
     bool tx = false, rx = false, notAck = false;
     int beeps = 0;
+    bool lampsShown = true;
+    bool showsArrivals() const override { return lampsShown; }
     void setTransmitLamp(bool on) override {
         tx = on;
         events << (on ? "tx on" : "tx off");
@@ -94,6 +100,8 @@ private slots:
     void aReplyOneCharacterTooLongStaysOpen();
     void closedPortDoesNothing();
     void staleInputIsDiscardedBeforeEachRequest();
+    void wakesOnlyWhereTheLampsOrTheReplyChange_data();
+    void wakesOnlyWhereTheLampsOrTheReplyChange();
     void idleTicksAreThoseBeforeTheNextRequest();
     void healthCountsWhatTheLinkDid_data();
     void healthCountsWhatTheLinkDid();
@@ -350,6 +358,43 @@ void TestPollingCycle::healthCountsWhatTheLinkDid() {
                              h.cameBack};
     QCOMPARE(got, counts);
     QCOMPARE(h.silent, h.wentSilent > h.cameBack);
+}
+
+// The link is asked to wake the cycle where something changes: at the characters the lamps
+// switch at, then at the reply's end (0), and at every stray after it; without lamps only at the
+// end. A wait for the end is left before the stale input is read, so that what it held is read.
+void TestPollingCycle::wakesOnlyWhereTheLampsOrTheReplyChange_data() {
+    QTest::addColumn<bool>("lamps");
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QStringList>("wakes"); // after the request's, one a piece
+
+    QTest::newRow("character by character")
+        << true << QList<QByteArray>{"D", "C", " ", "1", "\r"}
+        << QStringList{"wake 2", "wake 1", "wake 0", "wake 0", "wake 1"};
+    QTest::newRow("two, then the rest")
+        << true << QList<QByteArray>{"DC", " 1\r"} << QStringList{"wake 1", "wake 1"};
+    QTest::newRow("a zero byte brings nothing")
+        << true << QList<QByteArray>{QByteArray(1, '\0'), "DC 1\r"}
+        << QStringList{"wake 1", "wake 1"};
+    QTest::newRow("without lamps")
+        << false << QList<QByteArray>{"D", "C 1\r"} << QStringList{"wake 0", "wake 1"};
+}
+
+void TestPollingCycle::wakesOnlyWhereTheLampsOrTheReplyChange() {
+    QFETCH(bool, lamps);
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QStringList, wakes);
+    Rig rig;
+    rig.lamps.lampsShown = lamps;
+    rig.ticksUntilRequest();
+    QCOMPARE(rig.link.calls.mid(0, 2), (QStringList{"wake 1", "read"}));
+    QCOMPARE(rig.link.wakes().last(), lamps ? "wake 1" : "wake 0");
+
+    rig.link.calls.clear();
+    for (const QByteArray& piece : pieces)
+        rig.arrive(piece);
+    QCOMPARE(rig.link.wakes(), wakes);
+    QCOMPARE(rig.lines, QList<QByteArray>{"DC 1"});
 }
 
 TORVIK_TEST_MAIN(TestPollingCycle)

@@ -338,6 +338,55 @@ private slots:
         QCOMPARE(bench.deepest, 1);
     }
 
+    // The terminal holds arrivals back until the wake point: one notification for the lot,
+    // however the meter spaced its characters. The pauses only let each character arrive on
+    // its own; a slow machine can make the test weaker, never wrong.
+    void arrivalsWaitForTheirWakePoint_data() {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::newRow("three characters") << 3 << QList<QByteArray>{"a", "b", "c"};
+        QTest::newRow("the line end") << 0 << QList<QByteArray>{"D", "C", " ", "1", "\r"};
+        QTest::newRow("the line end with the stop bit on top")
+            << 0 << QList<QByteArray>{"A", "B", "\x8D"};
+    }
+
+    void arrivalsWaitForTheirWakePoint() {
+        QFETCH(int, characters);
+        QFETCH(QList<QByteArray>, pieces);
+        Pty meter;
+        QVERIFY(meter.valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter.slave()));
+        QCOMPARE(openMessage(bench.port), QString());
+        bench.port.WakeAfter(quint16(characters), '\r');
+        for (const QByteArray& piece : pieces) {
+            meter.send(piece);
+            QTest::qWait(20);
+        }
+        const QByteArray all = pieces.join();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.received.size(), all.size(), 5000);
+        QCOMPARE(bench.received, characters == 0 ? all.left(all.size() - 1) + '\r' : all);
+        QCOMPARE(bench.notifications, 1);
+    }
+
+    // What follows a line end waits for a later read; leaving the wait makes it readable at once,
+    // without a pass of the event loop, for the stale input read before a request.
+    void leavingALineEndWaitHandsOverWhatItHeld() {
+        Pty meter;
+        QVERIFY(meter.valid());
+        Bench bench;
+        QVERIFY(bench.pointTo(meter.slave()));
+        QCOMPARE(openMessage(bench.port), QString());
+        bench.port.WakeAfter(0, '\r');
+        meter.send("XY\rZ");
+        QTRY_COMPARE_WITH_TIMEOUT(bench.received, QByteArray("XY\r"), 5000);
+
+        bench.port.WakeAfter(1, '\r');
+        char buffer[20] = {};
+        QCOMPARE(bench.port.Read(buffer, 20), qint16(1));
+        QCOMPARE(buffer[0], 'Z');
+    }
+
     // Unplugging: the layer closes the device at once instead of spinning on its errors, the
     // component stays open, and the next request after the device is back reopens it.
     void deviceThatGoesAwayIsReopenedWhenBack() {
