@@ -69,9 +69,9 @@ void TGraphWindow::UpdateGraph() {
     const GraphView::SampleEffect effect =
         view_.sampleAdded(sources_.measurement, lastIndex, loading);
     if (isVisible()) {
-        // A redraw of the whole window already holds the new sample.
+        // A redraw of the plot already holds the new sample.
         if (effect.rangeWidened && !loading) {
-            repaintWindow();
+            repaintScale();
         } else if (effect.follow == GraphView::Follow::Append) {
             DrawTrace();
             if (view_.cursorOn())
@@ -148,6 +148,18 @@ void TGraphWindow::repaintWindow() {
         return;
     captions_ = ScaleCaptions::of(view_);
     update();
+    repaintPlot();
+}
+
+void TGraphWindow::repaintScale() {
+    if (!isVisible())
+        return;
+    const ScaleCaptions now = ScaleCaptions::of(view_);
+    if (now != captions_) {
+        // The window beneath the old texts as well as the new: the buttons and panels stay.
+        update(scaleCaptionsRegion(captions_) + scaleCaptionsRegion(now));
+        captions_ = now;
+    }
     repaintPlot();
 }
 

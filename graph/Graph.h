@@ -175,6 +175,8 @@ private:
     // The two redraws the commands ask for. Both happen at once while the window is shown; a
     // hidden window draws nothing and is redrawn whole when it is shown.
     void repaintWindow();
+    // The plot, and of the window only the captions that changed.
+    void repaintScale();
     void repaintPlot();
     bool loadingFile() const;
 

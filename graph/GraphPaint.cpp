@@ -211,17 +211,38 @@ void paintTrace(QImage& picture, const QVector<QPoint>& points) {
         drawLine(picture, points[i - 1], points[i], colour);
 }
 
+namespace {
+
+// Wide enough for any text of the font, a few pixels to spare for glyphs that overhang.
+QRect captionReach(const QFontMetrics& metrics, QPoint topLeft, const QString& text) {
+    return QRect(topLeft - QPoint(2, 2),
+                 QSize(metrics.maxWidth() * int(text.size()) + 4, metrics.height() + 4));
+}
+
+} // namespace
+
+QRegion scaleCaptionsRegion(const ScaleCaptions& captions) {
+    QRegion region;
+    if (captions.vertical) {
+        region += captionReach(QFontMetrics(graphlayout::factorFont()),
+                               graphlayout::FactorCaptionAt, captions.factor);
+        const QFontMetrics metrics(graphlayout::scaleFont());
+        for (int i = 0; i <= graphlayout::Rows; ++i)
+            region += captionReach(metrics, graphlayout::verticalValueAt(i),
+                                   captions.values[std::size_t(i)]);
+    }
+    const QFontMetrics metrics(graphlayout::scaleFont());
+    for (int i = 0; i <= graphlayout::Columns; ++i)
+        region += captionReach(metrics, graphlayout::horizontalValueAt(i),
+                               captions.samples[std::size_t(i)]);
+    return region;
+}
+
 void paintScaleCaptions(QPainter& canvas, const ScaleCaptions& captions, const QRect& area) {
-    // Wide enough for any text of the font, a few pixels to spare for glyphs that overhang.
     const auto draw = [&canvas, &area](QPoint topLeft, const QString& text) {
-        if (!area.isEmpty()) {
-            const QFontMetrics metrics(canvas.font());
-            const QRect reach(
-                topLeft - QPoint(2, 2),
-                QSize(metrics.maxWidth() * int(text.size()) + 4, metrics.height() + 4));
-            if (!reach.intersects(area))
-                return;
-        }
+        if (!area.isEmpty() &&
+            !captionReach(QFontMetrics(canvas.font()), topLeft, text).intersects(area))
+            return;
         drawTextAt(canvas, topLeft, text);
     };
     canvas.setBackgroundMode(Qt::TransparentMode);

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QVector>
 
@@ -56,6 +57,11 @@ struct ScaleCaptions {
     std::array<QString, graphlayout::Columns + 1> samples;
 
     static ScaleCaptions of(const GraphView& view);
+    bool operator==(const ScaleCaptions& other) const {
+        return vertical == other.vertical && factor == other.factor && values == other.values &&
+               samples == other.samples;
+    }
+    bool operator!=(const ScaleCaptions& other) const { return !(*this == other); }
 };
 
 // Top-left corners of the captions in window coordinates.
@@ -104,3 +110,5 @@ void paintTrace(QImage& picture, const QVector<QPoint>& points);
 // clipped away as drawn.
 void paintScaleCaptions(QPainter& canvas, const ScaleCaptions& captions,
                         const QRect& area = QRect());
+// Where paintScaleCaptions may draw `captions`.
+QRegion scaleCaptionsRegion(const ScaleCaptions& captions);

@@ -84,7 +84,7 @@ void TListWindow::buildControls() {
     for (std::size_t i = 0; i < ColumnLines.size(); ++i)
         ColumnLines[i] = ui::bevel(this, QRect(ColumnLineX[i], 0, 2, height()), QFrame::VLine);
 
-    CounterGroup = new QGroupBox(this);
+    CounterGroup = new ui::ReadingGroup(QString(), this); // its count changes at each reading
     CounterGroup->setGeometry(338, 0, 107, 57);
     CounterCaption = label(CounterGroup, 8, 6, QStringLiteral("Counter:"));
     CountLabel = new QLabel(CounterGroup);

@@ -15,6 +15,9 @@ QFrame* raisedPanel(QWidget* parent, const QRect& geometry) {
     panel->setGeometry(geometry);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
+    // Filled with the window's colour, as the ground beneath it is: a label that changes on it
+    // repaints the panel, and no longer the window beneath as well.
+    panel->setAutoFillBackground(true);
     return panel;
 }
 

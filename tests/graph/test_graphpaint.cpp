@@ -100,6 +100,7 @@ private slots:
     void timePerDivision();
     void captionPlaces();
     void captionsOfPartAreAsOfTheWhole();
+    void captionsStayInTheirRegion();
     void traceRows_data();
     void traceRows();
     void tracePointsOfThreeSamples();
@@ -225,6 +226,28 @@ void GraphPaintTest::captionsOfPartAreAsOfTheWhole() {
     for (const QRect& part : {QRect(0, 0, 520, 50), QRect(0, 320, 40, 20), QRect(55, 338, 30, 20),
                               QRect(200, 345, 120, 3), QRect(470, 0, 50, 370)})
         QCOMPARE(drawn(part, part), drawn(part, QRect()));
+}
+
+void GraphPaintTest::captionsStayInTheirRegion() {
+    // A new scale repaints only the region of the old and the new captions: nothing of them
+    // may be drawn outside it.
+    ScaleCaptions wide = ScaleCaptions::of(GraphView());
+    wide.vertical = true;
+    wide.factor = QStringLiteral("m (1E-3)");
+    wide.values.fill(QStringLiteral("-8888.8"));
+    wide.samples.fill(QStringLiteral("88888"));
+    for (const ScaleCaptions& captions : {ScaleCaptions::of(GraphView()), wide}) {
+        QImage image(700, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setClipRegion(QRegion(image.rect()) - scaleCaptionsRegion(captions));
+            paintScaleCaptions(painter, captions);
+        }
+        QImage blank(image.size(), QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QCOMPARE(image, blank);
+    }
 }
 
 void GraphPaintTest::traceRows_data() {
