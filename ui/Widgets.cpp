@@ -140,10 +140,12 @@ const QPixmap& ReadingGroup::frame(const QStyleOptionGroupBox& option) {
     if (frame_.isNull() || !(key == frameKey_)) {
         frame_ = QPixmap(option.rect.size() * key.pixelRatio);
         frame_.setDevicePixelRatio(key.pixelRatio);
-        frame_.fill(Qt::transparent);
         QStyleOptionGroupBox frameOnly = option;
         frameOnly.subControls = QStyle::SC_GroupBoxFrame;
         QPainter painter(&frame_);
+        // On the ground the box is filled with, so that a repaint copies the picture instead of
+        // blending it.
+        painter.fillRect(QRect(QPoint(), option.rect.size()), palette().brush(backgroundRole()));
         style()->drawComplexControl(QStyle::CC_GroupBox, &frameOnly, &painter, this);
         frameKey_ = key;
     }
