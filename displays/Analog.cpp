@@ -102,9 +102,36 @@ void TAnalogWindow::UpdateAnalog() {
 
 void TAnalogWindow::FormPaint() {
     QPainter painter(this);
-    drawFace(painter);
+    const QPixmap& face = keptFace(painter.deviceTransform().m11());
+    if (!overNeedle_.intersects(needleBounds())) {
+        painter.drawPixmap(0, 0, face);
+        painter.setClipRegion(QRegion(rect()) - QRegion(LowerBand));
+        drawNeedle(painter);
+    } else {
+        drawFace(painter);
+        drawNeedle(painter);
+        drawOverNeedle(painter);
+    }
     if (m_.FullScale > 0)
-        showSignAndUnit(painter);
+        showSignAndUnit();
+}
+
+void TAnalogWindow::drawFace(QPainter& painter) {
+    const double scale = painter.deviceTransform().m11();
+    const QPixmap& ticks = scaleTicksPicture(scale);
+    painter.drawPixmap(QPointF(ticksOnDevice_.topLeft()) / scale, ticks);
+}
+
+void TAnalogWindow::drawNeedle(QPainter& painter) {
+    painter.setPen(QPen(Qt::white, 1));
+    for (const QLine& line : needleLines(needleTip()))
+        painter.drawLine(line);
+}
+
+void TAnalogWindow::drawOverNeedle(QPainter& painter) {
+    painter.fillRect(LowerBand, palette().color(QPalette::Button));
+    if (m_.FullScale > 0)
+        drawSignAndUnit(painter);
 
     painter.setPen(Qt::black);
     painter.drawLine(0, SeparatorY, SeparatorEnd, SeparatorY);
@@ -113,16 +140,47 @@ void TAnalogWindow::FormPaint() {
     painter.drawLine(0, SeparatorY + 1, SeparatorEnd, SeparatorY + 1);
 }
 
-void TAnalogWindow::drawFace(QPainter& painter) {
-    const double scale = painter.deviceTransform().m11();
-    const QPixmap& ticks = scaleTicksPicture(scale);
-    painter.drawPixmap(QPointF(ticksOnDevice_.topLeft()) / scale, ticks);
-
-    painter.setPen(QPen(Qt::white, 1));
+QRect TAnalogWindow::needleBounds() const {
+    QRect bounds;
     for (const QLine& line : needleLines(needleTip()))
-        painter.drawLine(line);
+        bounds |= QRect(line.p1(), line.p2()).normalized();
+    return bounds.adjusted(-2, -2, 2, 2);
+}
 
-    painter.fillRect(LowerBand, palette().color(QPalette::Button));
+// The separator beside the band, and every text with room for its overhang.
+QRegion TAnalogWindow::overNeedle() const {
+    QRegion over = QRegion(0, SeparatorY, SeparatorEnd + 1, 2);
+    if (m_.FullScale > 0) {
+        const QFontMetrics labels(arialPoints(13), this);
+        const auto width = [&labels](const QString& text) {
+            return labels.horizontalAdvance(text);
+        };
+        for (const PlacedText& label : scaleLabels(m_.FullScale, ClientSize.width(), width))
+            over += QRect(label.topLeft, QSize(width(label.text), labels.height()));
+        const QFontMetrics function(arialPoints(20), this);
+        over += QRect(FunctionTopLeft,
+                      QSize(function.horizontalAdvance(m_.FunctionCode), function.height()));
+    }
+    QRegion grown;
+    for (const QRect& area : over)
+        grown += area.adjusted(-2, -2, 2, 2);
+    return grown - QRegion(LowerBand);
+}
+
+const QPixmap& TAnalogWindow::keptFace(double scale) {
+    const FaceKey key{scale, m_.FullScale > 0 ? m_.FullScale : qint16(0),
+                      m_.FullScale > 0 ? m_.FunctionCode : QString(), palette().cacheKey()};
+    if (face_.isNull() || !(key == faceKey_)) {
+        face_ = QPixmap((QSizeF(size()) * scale).toSize());
+        face_.setDevicePixelRatio(scale);
+        QPainter painter(&face_);
+        painter.fillRect(rect(), palette().brush(QPalette::Button));
+        drawFace(painter);
+        drawOverNeedle(painter);
+        overNeedle_ = overNeedle();
+        faceKey_ = key;
+    }
+    return face_;
 }
 
 // The ticks never change, and drawing their 41 lines cost half of a repaint. They are drawn once
@@ -152,7 +210,7 @@ const QPixmap& TAnalogWindow::scaleTicksPicture(double scale) {
     return ticks_;
 }
 
-void TAnalogWindow::showSignAndUnit(QPainter& painter) {
+void TAnalogWindow::drawSignAndUnit(QPainter& painter) {
     painter.setFont(arialPoints(13));
     painter.setPen(Qt::black);
     const QFontMetrics metrics = painter.fontMetrics();
@@ -160,13 +218,15 @@ void TAnalogWindow::showSignAndUnit(QPainter& painter) {
     for (const PlacedText& label : scaleLabels(m_.FullScale, ClientSize.width(), width))
         drawTextAt(painter, label.topLeft, label.text);
 
-    const bool minus = signOf(m_) == Sign::Minus;
-    setVisibleIfChanged(Image_Minus, minus);
-    setVisibleIfChanged(Image_Plus, !minus);
-
     painter.setFont(arialPoints(20));
     painter.setPen(Qt::blue);
     drawTextAt(painter, FunctionTopLeft, m_.FunctionCode);
+}
+
+void TAnalogWindow::showSignAndUnit() {
+    const bool minus = signOf(m_) == Sign::Minus;
+    setVisibleIfChanged(Image_Minus, minus);
+    setVisibleIfChanged(Image_Plus, !minus);
 
     const UnitBox box = analogUnitBox(m_);
     setVisibleIfChanged(Image14, box.celsius);

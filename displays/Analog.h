@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 class QLabel;
@@ -40,9 +41,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Everything but the needle, in the order of a whole paint, at the display scale.
     void drawFace(QPainter& painter);
+    void drawNeedle(QPainter& painter);
+    void drawOverNeedle(QPainter& painter);
     const QPixmap& scaleTicksPicture(double scale);
-    void showSignAndUnit(QPainter& painter);
+    void drawSignAndUnit(QPainter& painter);
+    void showSignAndUnit();
+    // A needle that crosses none of what is drawn over it (but the band, which hides it
+    // anyway) is the same drawn over the kept face as beneath it.
+    QRect needleBounds() const;
+    QRegion overNeedle() const;
+    const QPixmap& keptFace(double scale);
 
     const Measurement& m_;
     // The needle tip as last computed; a repaint without a new reading keeps it.
@@ -52,4 +62,18 @@ private:
     QPixmap ticks_;
     QRect ticksOnDevice_;
     double ticksScale_ = 0;
+    // The face only changes with the range, the function, the palette and the scale; drawn anew
+    // at each reading it cost most of the window's repaint (its texts are laid out every time).
+    QPixmap face_;
+    QRegion overNeedle_;
+    struct FaceKey {
+        double scale = 0;
+        qint16 fullScale = 0;
+        QString function;
+        qint64 palette = 0;
+        bool operator==(const FaceKey& other) const {
+            return scale == other.scale && fullScale == other.fullScale &&
+                   function == other.function && palette == other.palette;
+        }
+    } faceKey_;
 };

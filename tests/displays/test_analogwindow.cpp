@@ -72,6 +72,8 @@ private slots:
     void temperatureCoversTheCaptionItLeaves();
     void repaintsOnlyWhenATextChanged_data();
     void repaintsOnlyWhenATextChanged();
+    void aKeptFaceFollowsRangeAndFunction_data();
+    void aKeptFaceFollowsRangeAndFunction();
 };
 
 void TestAnalogWindow::createdAtRestWithBothSigns() {
@@ -321,6 +323,45 @@ void TestAnalogWindow::repaintsOnlyWhenATextChanged() {
         QCOMPARE(paints.count, 0);
     QCOMPARE(window.needleTip().toPoint(), tip);
     QVERIFY(window.shown().matches(next));
+}
+
+// The face beneath the needle is kept between readings: after a change it shows what a window
+// that never showed the earlier reading shows.
+void TestAnalogWindow::aKeptFaceFollowsRangeAndFunction_data() {
+    QTest::addColumn<Measurement>("before");
+    QTest::addColumn<Measurement>("after");
+    const Measurement dc = reading("DC", "1.000", "V", 1, 4);
+    QTest::newRow("the needle only") << dc << reading("DC", "3.000", "V", 3, 4);
+    QTest::newRow("another range") << dc << reading("DC", "30.00", "V", 30, 40);
+    QTest::newRow("another function") << dc << reading("AC", "1.000", "V", 1, 4);
+    QTest::newRow("the needle across a label") << dc << reading("DC", "1.100", "V", 1.1, 4);
+    QTest::newRow("no range") << dc << reading("DC", "", "", 0, 0);
+}
+
+void TestAnalogWindow::aKeptFaceFollowsRangeAndFunction() {
+    QFETCH(Measurement, before);
+    QFETCH(Measurement, after);
+    // The window's own painting: the pictures and the unit box on it keep their own state.
+    const auto painted = [](TAnalogWindow& window, double scale) {
+        QImage image((QSizeF(window.size()) * scale).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image;
+    };
+    Measurement current = before;
+    TAnalogWindow window(current);
+    showExposed(window);
+    window.UpdateAnalog();
+    current = after;
+    window.UpdateAnalog();
+
+    Measurement only = after;
+    TAnalogWindow reference(only);
+    showExposed(reference);
+    reference.UpdateAnalog();
+    for (double scale : {1.0, 1.25})
+        QCOMPARE(painted(window, scale), painted(reference, scale));
 }
 
 TORVIK_TEST_MAIN(TestAnalogWindow)
