@@ -93,10 +93,18 @@ void TAnalogWindow::FormCreate() {
 void TAnalogWindow::UpdateAnalog() {
     if (Shown.matches(m_))
         return;
+    const QRect before = needleBounds();
     const QPointF tip = meterscale::needleTip(needleAngle(m_));
     NeedleX = tip.x();
     NeedleY = tip.y();
-    repaint();
+    // When only the needle moved, the rest of the window is the kept face already on screen:
+    // a whole repaint would draw the same pixels there.
+    const QRect after = needleBounds();
+    if (!face_.isNull() && faceKeyAt(devicePixelRatioF()) == faceKey_ &&
+        !overNeedle_.intersects(before) && !overNeedle_.intersects(after))
+        repaint(QRegion(before) + after);
+    else
+        repaint();
     Shown.remember(m_);
 }
 
@@ -167,9 +175,13 @@ QRegion TAnalogWindow::overNeedle() const {
     return grown - QRegion(LowerBand);
 }
 
+TAnalogWindow::FaceKey TAnalogWindow::faceKeyAt(double scale) const {
+    return {scale, m_.FullScale > 0 ? m_.FullScale : qint16(0),
+            m_.FullScale > 0 ? m_.FunctionCode : QString(), palette().cacheKey()};
+}
+
 const QPixmap& TAnalogWindow::keptFace(double scale) {
-    const FaceKey key{scale, m_.FullScale > 0 ? m_.FullScale : qint16(0),
-                      m_.FullScale > 0 ? m_.FunctionCode : QString(), palette().cacheKey()};
+    const FaceKey key = faceKeyAt(scale);
     if (face_.isNull() || !(key == faceKey_)) {
         face_ = QPixmap((QSizeF(size()) * scale).toSize());
         face_.setDevicePixelRatio(scale);

@@ -76,4 +76,5 @@ private:
                    function == other.function && palette == other.palette;
         }
     } faceKey_;
+    FaceKey faceKeyAt(double scale) const;
 };

@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QLabel>
+#include <QScreen>
 
 #include <cmath>
 
@@ -362,6 +363,12 @@ void TestAnalogWindow::aKeptFaceFollowsRangeAndFunction() {
     reference.UpdateAnalog();
     for (double scale : {1.0, 1.25})
         QCOMPARE(painted(window, scale), painted(reference, scale));
+    // And on screen, where a reading that only moves the needle repaints the needle's places.
+    const auto onScreen = [](TAnalogWindow& shown) {
+        return shown.screen()->grabWindow(shown.winId()).toImage();
+    };
+    if (after.FullScale > 0) // without a range the sign and the unit keep what they showed
+        QCOMPARE(onScreen(window), onScreen(reference));
 }
 
 TORVIK_TEST_MAIN(TestAnalogWindow)
