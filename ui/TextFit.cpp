@@ -51,6 +51,7 @@ FittedLabel::Fit& FittedLabel::fit() {
 
 void FittedLabel::forgetFit() {
     fit_.reset();
+    smallerFonts_.clear();
     fitted_.fill(Fitted());
     const int pixels = pixelsFor(text());
     if (pixels != shownPixelSize()) {
@@ -90,15 +91,23 @@ int FittedLabel::fittedPixels(const QString& text) {
             return known.pixels;
     }
     const Fit& f = fit();
-    QFont font = f.full;
     const int pixels =
-        largestFittingSize(f.full.pixelSize(), SmallestPixels, f.room, [&font, &text](int size) {
-            font.setPixelSize(size);
-            return QFontMetrics(font).horizontalAdvance(text);
+        largestFittingSize(f.full.pixelSize(), SmallestPixels, f.room, [this, &text](int size) {
+            return sizedFont(size).metrics.horizontalAdvance(text);
         });
     fitted_[nextFitted_] = {text, pixels};
     nextFitted_ = (nextFitted_ + 1) % fitted_.size();
     return pixels;
+}
+
+const FittedLabel::SizedFont& FittedLabel::sizedFont(int pixels) {
+    auto known = smallerFonts_.find(pixels);
+    if (known == smallerFonts_.end()) {
+        QFont sized = font();
+        sized.setPixelSize(pixels);
+        known = smallerFonts_.emplace(pixels, SizedFont{sized, QFontMetrics(sized)}).first;
+    }
+    return known->second;
 }
 
 void FittedLabel::setFittedText(const QString& text) {
@@ -116,9 +125,7 @@ void FittedLabel::paintEvent(QPaintEvent* event) {
     // As QLabel draws a plain text, at the smaller size.
     QPainter painter(this);
     drawFrame(&painter);
-    QFont smaller = font();
-    smaller.setPixelSize(shownPixels_);
-    painter.setFont(smaller);
+    painter.setFont(sizedFont(shownPixels_).font);
     QStyleOption option;
     option.initFrom(this);
     const Qt::LayoutDirection direction =

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace ui {
@@ -62,6 +63,14 @@ private:
         int pixels = 0;
     };
     std::array<Fitted, 8> fitted_;
+    // The sizes tried and drawn at, kept while the font stays: Qt lets go of a size unused for a
+    // while, and finding it again costs more than a whole reading.
+    struct SizedFont {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const SizedFont& sizedFont(int pixels);
+    std::map<int, SizedFont> smallerFonts_;
     std::size_t nextFitted_ = 0;
 };
 
