@@ -6,14 +6,11 @@
 //     build/bin/bench_idle [seconds]     (default 30)
 
 #include "BenchSupport.h"
+#include "MeterPlatform.h"
 
 #include "app/Program.h"
-#include "fakes/FakeDialogs.h"
-#include "fakes/FakeServices.h"
-#include "platform/Clock.h"
 #include "platform/FileLocations.h"
 #include "platform/qt/Application.h"
-#include "platform/serialport/QtSerialDevice.h"
 #include "support/FakePrintService.h"
 
 #include <QDir>
@@ -50,14 +47,9 @@ int main(int argc, char** argv) {
     QProcess simulator;
     const QString ini = bench::startSimulatedMeter(simulator, dir.path());
 
-    FakeDialogs dialogs;
-    SystemClock clock;
-    FakeBeeper beeper;
-    FakeHelp help;
-    QtSerialDevice serial(ini);
-    Platform platform{dialogs, clock, beeper, help, serial};
+    bench::MeterPlatform host(ini);
     Program program(
-        platform, FileLocations::inFolder(dir.path()),
+        host.platform, FileLocations::inFolder(dir.path()),
         [](const Program::PrinterSource&) { return std::make_unique<FakePrintService>(); });
     program.show();
     program.MainWindow.DigitalButtonClick();

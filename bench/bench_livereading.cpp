@@ -8,14 +8,11 @@
 //     build/bin/bench_livereading [readings]     (default 200)
 
 #include "BenchSupport.h"
+#include "MeterPlatform.h"
 
 #include "app/Program.h"
-#include "fakes/FakeDialogs.h"
-#include "fakes/FakeServices.h"
-#include "platform/Clock.h"
 #include "platform/FileLocations.h"
 #include "platform/qt/Application.h"
-#include "platform/serialport/QtSerialDevice.h"
 #include "support/FakePrintService.h"
 
 #include <QApplication>
@@ -94,15 +91,10 @@ int programChild(int argc, char** argv, const QString& link, int readings) {
     ini.write("[Ports]\nCOM1=" + QFile::encodeName(link) + "\n[DEFAULT]\nComPort=1\n");
     ini.close();
 
-    FakeDialogs dialogs;
-    app.setErrorBox(&dialogs);
-    SystemClock clock;
-    FakeBeeper beeper;
-    FakeHelp help;
-    QtSerialDevice serial(ini.fileName());
-    Platform platform{dialogs, clock, beeper, help, serial};
+    bench::MeterPlatform host(ini.fileName());
+    app.setErrorBox(&host.dialogs);
     Program program(
-        platform, FileLocations::inFolder(dir.path()),
+        host.platform, FileLocations::inFolder(dir.path()),
         [](const Program::PrinterSource&) { return std::make_unique<FakePrintService>(); });
     TMainWindow& main = program.MainWindow;
 
@@ -122,7 +114,7 @@ int programChild(int argc, char** argv, const QString& link, int readings) {
     program.show();
     main.DigitalButtonClick();
     main.AnalogButtonClick();
-    dialogs.onNextDialog([](QDialog& dialog) {
+    host.dialogs.onNextDialog([](QDialog& dialog) {
         static_cast<TSampleTimeWindow&>(dialog).TimeEdit->setText(QStringLiteral("0"));
         return int(QDialog::Accepted);
     });
@@ -131,7 +123,7 @@ int programChild(int argc, char** argv, const QString& link, int readings) {
         return 1;
 
     meter.limitTo(timeLimit(readings));
-    if (app.exec() != 0 || !dialogs.asked().isEmpty())
+    if (app.exec() != 0 || !host.dialogs.asked().isEmpty())
         return 1;
     return meter.print();
 }

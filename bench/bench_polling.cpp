@@ -5,14 +5,11 @@
 //     build/bin/bench_polling [seconds]     (default 30)
 
 #include "BenchSupport.h"
+#include "MeterPlatform.h"
 
 #include "acquisition/Main.h"
-#include "fakes/FakeDialogs.h"
-#include "fakes/FakeServices.h"
-#include "platform/Clock.h"
-#include "platform/serialport/QtSerialDevice.h"
+#include "platform/qt/Application.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,20 +21,15 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Application app(argc, argv); // as the program's own main() makes it
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
 
     QTemporaryDir dir;
     QProcess simulator;
     const QString ini = bench::startSimulatedMeter(simulator, dir.path());
 
-    FakeDialogs dialogs;
-    SystemClock clock;
-    FakeBeeper beeper;
-    FakeHelp help;
-    QtSerialDevice serial(ini);
-    Platform platform{dialogs, clock, beeper, help, serial};
-    TMainWindow window(platform, dir.path());
+    bench::MeterPlatform host(ini);
+    TMainWindow window(host.platform, dir.path());
     window.show();
 
     // Settled first: the window's first paint and the first readings are no part of sitting open.
