@@ -93,16 +93,16 @@ void TAnalogWindow::FormCreate() {
 void TAnalogWindow::UpdateAnalog() {
     if (Shown.matches(m_))
         return;
-    const QRect before = needleBounds();
+    const QRegion before = needleArea();
     const QPointF tip = meterscale::needleTip(needleAngle(m_));
     NeedleX = tip.x();
     NeedleY = tip.y();
     // When only the needle moved, the rest of the window is the kept face already on screen:
     // a whole repaint would draw the same pixels there.
-    const QRect after = needleBounds();
+    const QRegion after = needleArea();
     if (!face_.isNull() && faceKeyAt(devicePixelRatioF()) == faceKey_ &&
         !overNeedle_.intersects(before) && !overNeedle_.intersects(after))
-        repaint(QRegion(before) + after);
+        repaint(before + after);
     else
         repaint();
     Shown.remember(m_);
@@ -111,7 +111,7 @@ void TAnalogWindow::UpdateAnalog() {
 void TAnalogWindow::FormPaint() {
     QPainter painter(this);
     const QPixmap& face = keptFace(painter.deviceTransform().m11());
-    if (!overNeedle_.intersects(needleBounds())) {
+    if (!overNeedle_.intersects(needleArea())) {
         painter.drawPixmap(0, 0, face);
         painter.setClipRegion(QRegion(rect()) - QRegion(LowerBand));
         drawNeedle(painter);
@@ -148,11 +148,21 @@ void TAnalogWindow::drawOverNeedle(QPainter& painter) {
     painter.drawLine(0, SeparatorY + 1, SeparatorEnd, SeparatorY + 1);
 }
 
-QRect TAnalogWindow::needleBounds() const {
-    QRect bounds;
-    for (const QLine& line : needleLines(needleTip()))
-        bounds |= QRect(line.p1(), line.p2()).normalized();
-    return bounds.adjusted(-2, -2, 2, 2);
+// The needle's two lines in eight pieces, each piece's bounds with room for the rasterising: a
+// slanted needle crosses far less than its bounding box.
+QRegion TAnalogWindow::needleArea() const {
+    constexpr int Pieces = 8;
+    QRegion area;
+    for (const QLine& line : needleLines(needleTip())) {
+        const QPointF from = line.p1();
+        const QPointF step = QPointF(line.p2() - line.p1()) / Pieces;
+        for (int i = 0; i < Pieces; ++i) {
+            const QPoint a = (from + step * i).toPoint();
+            const QPoint b = (from + step * (i + 1)).toPoint();
+            area += QRect(a, b).normalized().adjusted(-2, -2, 2, 2);
+        }
+    }
+    return area;
 }
 
 // The separator beside the band, and every text with room for its overhang.

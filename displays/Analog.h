@@ -50,7 +50,7 @@ private:
     void showSignAndUnit();
     // A needle that crosses none of what is drawn over it (but the band, which hides it
     // anyway) is the same drawn over the kept face as beneath it.
-    QRect needleBounds() const;
+    QRegion needleArea() const;
     QRegion overNeedle() const;
     const QPixmap& keptFace(double scale);
 
