@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <array>
+
 using namespace meterscale;
 
 namespace {
@@ -148,19 +150,21 @@ void TAnalogWindow::drawOverNeedle(QPainter& painter) {
     painter.drawLine(0, SeparatorY + 1, SeparatorEnd, SeparatorY + 1);
 }
 
-// The needle's two lines in eight pieces, each piece's bounds with room for the rasterising: a
-// slanted needle crosses far less than its bounding box.
+// The needle in four pieces, each the bounds of both its lines there with room for the
+// rasterising: a slanted needle crosses far less than its bounding box.
 QRegion TAnalogWindow::needleArea() const {
-    constexpr int Pieces = 8;
+    constexpr int Pieces = 4;
+    const std::array<QLine, 2> lines = needleLines(needleTip());
     QRegion area;
-    for (const QLine& line : needleLines(needleTip())) {
-        const QPointF from = line.p1();
-        const QPointF step = QPointF(line.p2() - line.p1()) / Pieces;
-        for (int i = 0; i < Pieces; ++i) {
-            const QPoint a = (from + step * i).toPoint();
-            const QPoint b = (from + step * (i + 1)).toPoint();
-            area += QRect(a, b).normalized().adjusted(-2, -2, 2, 2);
+    for (int i = 0; i < Pieces; ++i) {
+        QRect piece;
+        for (const QLine& line : lines) {
+            const QPointF step = QPointF(line.p2() - line.p1()) / Pieces;
+            const QPoint a = (QPointF(line.p1()) + step * i).toPoint();
+            const QPoint b = (QPointF(line.p1()) + step * (i + 1)).toPoint();
+            piece |= QRect(a, b).normalized();
         }
+        area += piece.adjusted(-2, -2, 2, 2);
     }
     return area;
 }

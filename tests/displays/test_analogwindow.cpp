@@ -75,6 +75,7 @@ private slots:
     void repaintsOnlyWhenATextChanged();
     void aKeptFaceFollowsRangeAndFunction_data();
     void aKeptFaceFollowsRangeAndFunction();
+    void aSweepOfTheNeedleLeavesNoTrace();
 };
 
 void TestAnalogWindow::createdAtRestWithBothSigns() {
@@ -369,6 +370,28 @@ void TestAnalogWindow::aKeptFaceFollowsRangeAndFunction() {
     };
     if (after.FullScale > 0) // without a range the sign and the unit keep what they showed
         QCOMPARE(onScreen(window), onScreen(reference));
+}
+
+// Readings that only move the needle repaint its old and new places: swept across the scale,
+// past both ends and over the labels, the screen shows what a window drawn once for the reading
+// shows.
+void TestAnalogWindow::aSweepOfTheNeedleLeavesNoTrace() {
+    Measurement current;
+    TAnalogWindow window(current);
+    showExposed(window);
+    const auto onScreen = [](TAnalogWindow& shown) {
+        return shown.screen()->grabWindow(shown.winId()).toImage();
+    };
+    for (int step = -14; step <= 14; ++step) {
+        const double value = 4.0 * step / 12;
+        current = reading("DC", QString::number(value, 'f', 3), "V", value, 4);
+        window.UpdateAnalog();
+        Measurement only = current;
+        TAnalogWindow reference(only);
+        showExposed(reference);
+        reference.UpdateAnalog();
+        QVERIFY2(onScreen(window) == onScreen(reference), qPrintable(current.ValueText));
+    }
 }
 
 TORVIK_TEST_MAIN(TestAnalogWindow)
