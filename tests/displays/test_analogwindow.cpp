@@ -54,6 +54,12 @@ int tickWidthAt(const QImage& image, double scale, int degrees, double radius) {
     return width;
 }
 
+// What the window's backing store holds, as partial repaints left it; render() and grab() would
+// paint it anew.
+QImage onScreen(QWidget& shown) {
+    return shown.screen()->grabWindow(shown.winId()).toImage();
+}
+
 } // namespace
 
 class TestAnalogWindow : public QObject {
@@ -365,9 +371,6 @@ void TestAnalogWindow::aKeptFaceFollowsRangeAndFunction() {
     for (double scale : {1.0, 1.25})
         QCOMPARE(painted(window, scale), painted(reference, scale));
     // And on screen, where a reading that only moves the needle repaints the needle's places.
-    const auto onScreen = [](TAnalogWindow& shown) {
-        return shown.screen()->grabWindow(shown.winId()).toImage();
-    };
     if (after.FullScale > 0) // without a range the sign and the unit keep what they showed
         QCOMPARE(onScreen(window), onScreen(reference));
 }
@@ -379,9 +382,6 @@ void TestAnalogWindow::aSweepOfTheNeedleLeavesNoTrace() {
     Measurement current;
     TAnalogWindow window(current);
     showExposed(window);
-    const auto onScreen = [](TAnalogWindow& shown) {
-        return shown.screen()->grabWindow(shown.winId()).toImage();
-    };
     for (int step = -14; step <= 14; ++step) {
         const double value = 4.0 * step / 12;
         current = reading("DC", QString::number(value, 'f', 3), "V", value, 4);
