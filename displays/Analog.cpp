@@ -114,7 +114,7 @@ void TAnalogWindow::FormPaint() {
     QPainter painter(this);
     const QPixmap& face = keptFace(painter.deviceTransform().m11());
     if (!overNeedle_.intersects(needleArea())) {
-        painter.drawPixmap(0, 0, face);
+        copyExposedFace(painter, face);
         painter.setClipRegion(QRegion(rect()) - QRegion(LowerBand));
         drawNeedle(painter);
     } else {
@@ -124,6 +124,20 @@ void TAnalogWindow::FormPaint() {
     }
     if (m_.FullScale > 0)
         showSignAndUnit();
+}
+
+// Only the exposed pieces of the face are copied, each to the same device pixels: a copy of the
+// whole face under a clip is split over Qt's thread pool and wakes its threads at every reading.
+void TAnalogWindow::copyExposedFace(QPainter& painter, const QPixmap& face) {
+    const QTransform toDevice = painter.deviceTransform();
+    const QRect facePixels(QPoint(0, 0), face.size());
+    painter.save();
+    painter.resetTransform();
+    for (const QRect& piece : exposed_) {
+        const QRect pixels = toDevice.mapRect(QRectF(piece)).toAlignedRect() & facePixels;
+        painter.drawPixmap(pixels, face, pixels);
+    }
+    painter.restore();
 }
 
 void TAnalogWindow::drawFace(QPainter& painter) {
@@ -261,6 +275,7 @@ void TAnalogWindow::showSignAndUnit() {
         Panel1->setText(*box.caption);
 }
 
-void TAnalogWindow::paintEvent(QPaintEvent*) {
+void TAnalogWindow::paintEvent(QPaintEvent* event) {
+    exposed_ = event->region();
     FormPaint();
 }

@@ -53,6 +53,7 @@ private:
     QRegion needleArea() const;
     QRegion overNeedle() const;
     const QPixmap& keptFace(double scale);
+    void copyExposedFace(QPainter& painter, const QPixmap& face);
 
     const Measurement& m_;
     // The needle tip as last computed; a repaint without a new reading keeps it.
@@ -66,6 +67,7 @@ private:
     // at each reading it cost most of the window's repaint (its texts are laid out every time).
     QPixmap face_;
     QRegion overNeedle_;
+    QRegion exposed_; // by the paint event under way
     struct FaceKey {
         double scale = 0;
         qint16 fullScale = 0;
