@@ -110,6 +110,7 @@ void PollingCycle::receive() {
     // The bytes up to the first zero byte. A full buffer still takes the carriage return that
     // ends a reply of exactly RxCapacity characters; anything else there makes the reply too
     // long, it keeps its first characters and stays open until the request times out.
+    const int before = int(rxBuffer_.size());
     int i = 0;
     for (; i < count && scratch[i] != 0; ++i) {
         if (rxBuffer_.size() < RxCapacity) {
@@ -126,12 +127,16 @@ void PollingCycle::receive() {
     }
     dropNoise(count - i);
 
-    if (rxBuffer_.size() == 1)
+    // The lamps switch where the reply passes its first and its third character, wherever the
+    // pieces it comes in end: a port may hand over several characters at once, and a TxD lamp
+    // waiting for a reply exactly one character long would stay lit through every reading.
+    const int cr = rxBuffer_.indexOf('\r');
+    const int size = int(rxBuffer_.size());
+    if (before == 0 && size >= 1)
         indicators_.setTransmitLamp(false);
-    if (rxBuffer_.size() == 3)
+    if (before < 3 && size >= 3 && cr < 0)
         indicators_.setReceiveLamp(true);
 
-    const int cr = rxBuffer_.indexOf('\r');
     if (cr < 0) {
         awaitRestOfReply();
         return;

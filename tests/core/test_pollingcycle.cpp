@@ -178,12 +178,17 @@ void TestPollingCycle::lampsFollowTheLengthOfTheReply_data() {
 
     QTest::newRow("byte by byte") << QList<QByteArray>{"D", "C", " ", "1", "\r"}
                                   << QStringList{"tx on", "tx off", "rx on", "rx off"};
-    QTest::newRow("first read of two skips TxD off")
-        << QList<QByteArray>{"DC", " 1", "\r"} << QStringList{"tx on", "rx off"};
+    QTest::newRow("pieces of two")
+        << QList<QByteArray>{"DC", " 1", "\r"} << QStringList{"tx on", "tx off", "rx on", "rx off"};
     QTest::newRow("exactly three")
         << QList<QByteArray>{"D", "C ", "1\r"} << QStringList{"tx on", "tx off", "rx on", "rx off"};
+    QTest::newRow("past the third in one piece")
+        << QList<QByteArray>{"D", "C 1.2", "\r"}
+        << QStringList{"tx on", "tx off", "rx on", "rx off"};
     QTest::newRow("all at once") << QList<QByteArray>{"DC 1.234 V\r"}
-                                 << QStringList{"tx on", "rx off"};
+                                 << QStringList{"tx on", "tx off", "rx off"};
+    QTest::newRow("a zero byte first") << QList<QByteArray>{QByteArray("\0D", 2), "C 1\r"}
+                                       << QStringList{"tx on", "tx off", "rx off"};
 }
 
 void TestPollingCycle::lampsFollowTheLengthOfTheReply() {
