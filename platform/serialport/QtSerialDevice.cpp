@@ -176,6 +176,9 @@ public:
 
     // After each successful open of serial.
     void attached() {
+#ifdef Q_OS_LINUX
+        lineKnown = false;
+#endif
         lost = false;
         pty = isPseudoTerminal(serial);
         serial.setReadBufferSize(inQueue);
@@ -392,9 +395,12 @@ private:
         if (lost || !serial.isOpen())
             return;
         const int fd = serial.handle();
-        termios line{};
-        if (::tcgetattr(fd, &line) != 0)
+        // Only this port changes the settings between two configurations, so they are read
+        // once: a reading changes its wait three times.
+        if (!lineKnown && ::tcgetattr(fd, &knownLine) != 0)
             return;
+        lineKnown = true;
+        const termios& line = knownLine;
         const bool wasLineWait = line.c_lflag & ICANON;
         termios wanted = line;
         if (wakeCharacters == 0) {
@@ -410,8 +416,13 @@ private:
             wanted.c_cc[VMIN] = cc_t(std::min<quint16>(wakeCharacters, 255));
             wanted.c_cc[VTIME] = 0;
         }
-        if (std::memcmp(&wanted, &line, sizeof line) != 0 && ::tcsetattr(fd, TCSANOW, &wanted) != 0)
-            return;
+        if (std::memcmp(&wanted, &line, sizeof line) != 0) {
+            if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
+                lineKnown = false;
+                return;
+            }
+            knownLine = wanted;
+        }
         if (wasLineWait && wakeCharacters != 0)
             takeHeldBack(fd);
 #endif
@@ -438,6 +449,9 @@ private:
             scheduleNotify();
         }
     }
+
+    termios knownLine{};
+    bool lineKnown = false;
 #endif
 
     QByteArray heldBack;
@@ -445,6 +459,9 @@ private:
     char wakeLineEnd = '\r';
 
     bool configure() {
+#ifdef Q_OS_LINUX
+        lineKnown = false;
+#endif
         bool ok = true;
         // On a pseudo-terminal a refused setting is not a fault: there is no line to set.
         const auto require = [&](bool done) { ok = ok && (done || pty); };
