@@ -79,8 +79,12 @@ inline void reportDifference(const char* what, double figureMiB, double referenc
 
 // The meter simulator on a pseudo-terminal in `folder`, and a TORVIK.INI there whose COM1 is
 // that terminal; the settings file's path. Ends the benchmark when the simulator does not start.
+inline QString simulatedMeterLink(const QString& folder) {
+    return QDir(folder).filePath("meter.pty");
+}
+
 inline QString startSimulatedMeter(QProcess& simulator, const QString& folder) {
-    const QString link = QDir(folder).filePath("meter.pty");
+    const QString link = simulatedMeterLink(folder);
     simulator.setStandardOutputFile(QProcess::nullDevice());
     simulator.start(QDir(QCoreApplication::applicationDirPath()).filePath("torvik-meter-sim"),
                     {"--link", link});
