@@ -77,12 +77,13 @@ inline void reportDifference(const char* what, double figureMiB, double referenc
     std::fflush(stdout);
 }
 
-// The meter simulator on a pseudo-terminal in `folder`, and a TORVIK.INI there whose COM1 is
-// that terminal; the settings file's path. Ends the benchmark when the simulator does not start.
+// Where the meter simulator's pseudo-terminal is in `folder`.
 inline QString simulatedMeterLink(const QString& folder) {
     return QDir(folder).filePath("meter.pty");
 }
 
+// The meter simulator on a pseudo-terminal in `folder`, and a TORVIK.INI there whose COM1 is
+// that terminal; the settings file's path. Ends the benchmark when the simulator does not start.
 inline QString startSimulatedMeter(QProcess& simulator, const QString& folder) {
     const QString link = simulatedMeterLink(folder);
     simulator.setStandardOutputFile(QProcess::nullDevice());
