@@ -163,12 +163,8 @@ void TMainWindow::buildControls() {
     ComPanel = statusPanel(Client, QRect(333, 375, 87, 25), Qt::AlignHCenter);
     for (QLabel* changing :
          std::initializer_list<QLabel*>{AktWertLabel, Panel2, FunkLabel, MinLabel, MaxLabel,
-                                        AveLabel, RelDeltaLabel, RelProLabel}) {
+                                        AveLabel, RelDeltaLabel, RelProLabel})
         quietLabels_.add(changing);
-        // Placed by hand, in no layout: a fixed size spares the layout request that a new
-        // text's size hint would post to the parent on every reading.
-        changing->setFixedSize(changing->size());
-    }
 
     connectGuarded(&platform_.dialogs, ExitButton, &QToolButton::clicked, this,
                    &TMainWindow::ExitButtonClick);

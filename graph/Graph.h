@@ -5,6 +5,7 @@
 #include "graph/GraphShape.h"
 #include "graph/GraphView.h"
 #include "ui/StoreErrorBox.h"
+#include "ui/Widgets.h"
 
 #include <QWidget>
 
@@ -187,4 +188,5 @@ private:
     ScaleCaptions captions_;
     StoreErrorBox storeError_{this, sources_.dialogs};
     bool loadedDue_ = false;
+    ui::QuietReadingLabels quietLabels_;
 };

@@ -113,6 +113,7 @@ void TGraphWindow::buildControls() {
     GroupBox2->setGeometry(6, 364, 349, 83);
     PosCaption = caption(GroupBox2, 16, 21, QStringLiteral("Pos:"));
     PosLabel = valueLabel(GroupBox2, 50, 21, 115, Qt::AlignHCenter, plain);
+    quietLabels_.add(PosLabel);
     AutoHorLed = new GraphShape(GroupBox2);
     AutoHorLed->setGeometry(184, 23, 51, 13);
     AutoHorBtn = button(GroupBox2, QRect(184, 36, 51, 36), QStringLiteral("Auto"));
@@ -135,6 +136,7 @@ void TGraphWindow::buildControls() {
     AktValueCaption = blueCaption(Panel2, 8, 49, QStringLiteral("Act-Value:"), panel2Font);
     Time_Div_Label = valueLabel(Panel2, 91, 12, 131, Qt::AlignLeft, panel2Font);
     AktValue_Label = valueLabel(Panel2, 95, 49, 126, Qt::AlignLeft, panel2Font);
+    quietLabels_.add(AktValue_Label);
     ui::bevel(Panel2, QRect(8, 40, 225, 2), QFrame::HLine);
 
     ResetBtn = new QToolButton(this);

@@ -94,6 +94,7 @@ void TListWindow::buildControls() {
     QPalette navy = CountLabel->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
     CountLabel->setPalette(navy);
+    quietLabels_.add(CountLabel);
 
     NavigationGroup = new QGroupBox(this);
     NavigationGroup->setGeometry(340, 56, 103, 193);

@@ -2,6 +2,7 @@
 
 #include "list/ListView.h"
 #include "ui/StoreErrorBox.h"
+#include "ui/Widgets.h"
 
 #include <QFont>
 #include <QRect>
@@ -122,5 +123,6 @@ private:
     };
     std::optional<AutoPage> autoPage_;
     std::optional<QFont> rowFont_; // found on the first paint
+    ui::QuietReadingLabels quietLabels_;
     StoreErrorBox storeError_{this, dialogs_};
 };

@@ -185,6 +185,7 @@ QuietReadingLabels::~QuietReadingLabels() {
 
 void QuietReadingLabels::add(QLabel* label) {
     labels_ << label;
+    label->setFixedSize(label->size());
     if (!QAccessible::isActive())
         label->setAccessibleName(quietName);
 }

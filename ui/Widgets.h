@@ -93,6 +93,8 @@ private:
 // for the labels that a reading changes that is a large part of showing it. While none
 // listens, these labels carry a placeholder name, so that Qt skips the report; when one starts
 // listening, the names are cleared again and the labels speak their texts as before.
+// The labels are placed by hand, in no layout: they also keep a fixed size, which spares the
+// layout request that a new text's size hint would post to the parent on every reading.
 class QuietReadingLabels : public QAccessible::ActivationObserver {
 public:
     QuietReadingLabels();
