@@ -22,11 +22,39 @@ QFrame* raisedPanel(QWidget* parent, const QRect& geometry) {
 }
 
 QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape) {
-    auto* line = new QFrame(parent);
+    auto* line = new Bevel(parent);
     line->setFrameShape(shape);
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(geometry);
     return line;
+}
+
+bool Bevel::Key::operator==(const Key& other) const {
+    return size == other.size && palette == other.palette && colorGroup == other.colorGroup &&
+           style == other.style && pixelRatio == other.pixelRatio &&
+           frameStyle == other.frameStyle && lineWidth == other.lineWidth &&
+           midLineWidth == other.midLineWidth;
+}
+
+void Bevel::paintEvent(QPaintEvent* event) {
+    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                       : isActiveWindow() ? QPalette::Active
+                                                          : QPalette::Inactive;
+    const Key key{size(),       palette().cacheKey(), group,         style(), devicePixelRatioF(),
+                  frameStyle(), lineWidth(),          midLineWidth()};
+    if (drawn_.isNull() || !(key == key_)) {
+        drawn_ = QPixmap(size() * key.pixelRatio);
+        drawn_.setDevicePixelRatio(key.pixelRatio);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        drawFrame(&painter);
+        key_ = key;
+    }
+    QPainter painter(this);
+    const qreal ratio = key.pixelRatio;
+    for (const QRect& area : event->region())
+        painter.drawPixmap(area, drawn_,
+                           QRectF(area.topLeft() * ratio, QSizeF(area.size()) * ratio));
 }
 
 namespace {

@@ -28,6 +28,32 @@ namespace ui {
 QFrame* raisedPanel(QWidget* parent, const QRect& geometry);
 // An engraved separator: QFrame::VLine or QFrame::HLine.
 QFrame* bevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape);
+
+// A sunken line that the style draws once, until anything it depends on changes, and that is
+// copied after that: a list's new row crosses its column lines at every sample.
+class Bevel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap drawn_;
+    // What drawn_ was drawn for.
+    struct Key {
+        QSize size;
+        qint64 palette = 0;
+        QPalette::ColorGroup colorGroup = QPalette::Active;
+        const QStyle* style = nullptr;
+        qreal pixelRatio = 0;
+        int frameStyle = 0;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        bool operator==(const Key& other) const;
+    };
+    Key key_;
+};
 // A push button that shows a 16 x 16 picture and names its command in a tooltip.
 QPushButton* pictureButton(QWidget* parent, const QRect& geometry, Pictures::Picture picture,
                            const QString& hint);

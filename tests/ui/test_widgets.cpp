@@ -74,6 +74,44 @@ private slots:
         QVERIFY(sameToRounding(repainted(reading, region), repainted(plain, region)));
     }
 
+    // A kept line repaints as the style draws a plain one, in pieces and after a change of
+    // what it was drawn for.
+    void bevelRepaintsAsAPlainLine_data() {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRegion>("region");
+        QTest::newRow("column line, a row across it")
+            << int(QFrame::VLine) << QSize(2, 300) << QRegion(0, 120, 2, 16);
+        QTest::newRow("column line, two rows")
+            << int(QFrame::VLine) << QSize(2, 300) << QRegion(0, 0, 2, 16) + QRegion(1, 280, 1, 20);
+        QTest::newRow("separator, whole")
+            << int(QFrame::HLine) << QSize(225, 2) << QRegion(0, 0, 225, 2);
+    }
+
+    void bevelRepaintsAsAPlainLine() {
+        QFETCH(int, shape);
+        QFETCH(QSize, size);
+        QFETCH(QRegion, region);
+        QWidget ground;
+        QFrame* kept = ui::bevel(&ground, QRect(QPoint(), size), QFrame::Shape(shape));
+        QVERIFY(dynamic_cast<ui::Bevel*>(kept));
+        auto* reference = new QFrame(&ground);
+        reference->setFrameShape(QFrame::Shape(shape));
+        reference->setFrameShadow(QFrame::Sunken);
+        reference->setGeometry(kept->geometry());
+        QCOMPARE(repainted(*kept, region), repainted(*reference, region));
+        QCOMPARE(repainted(*kept, region), repainted(*reference, region));
+
+        QPalette red = kept->palette();
+        red.setColor(QPalette::Dark, Qt::red);
+        for (QFrame* line : {kept, reference})
+            line->setPalette(red);
+        QCOMPARE(repainted(*kept, region), repainted(*reference, region));
+        kept->resize(size + QSize(0, 1));
+        reference->resize(size + QSize(0, 1));
+        QCOMPARE(repainted(*kept, region), repainted(*reference, region));
+    }
+
     // Quiet only while nothing listens: once an assistive technology starts, the labels speak
     // their texts, also the texts set afterwards.
     void readingLabelsSpeakTheirTextsOnceListenedTo() {
