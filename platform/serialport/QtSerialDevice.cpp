@@ -237,7 +237,9 @@ public:
     }
 
     // What has arrived and not been read: what a line-end wait held back comes first.
-    qint64 waiting() const { return heldBack.size() + serial.bytesAvailable(); }
+    qint64 waiting() const {
+        return heldBack.size() + serial.bytesAvailable();
+    }
 
     qint64 read(char* buffer, qint64 count) {
         qint64 n = std::min<qint64>(count, heldBack.size());
