@@ -28,6 +28,8 @@
 
 #include "ui/Pictures.h"
 
+#include <functional>
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -47,8 +49,30 @@ Usage usage() {
             double(r.ru_stime.tv_sec) + double(r.ru_stime.tv_usec) / 1e6, r.ru_nvcsw};
 }
 
-// Settled first: the first paints and the first readings are no part of sitting open.
-constexpr int SettleMs = 3000;
+// What sitting open for a while took.
+struct Run {
+    double user = 0;
+    double system = 0;
+    long wakeUps = 0;
+    double elapsed = 0;
+    int readings = 0;
+};
+
+// Runs the event loop for `seconds` after it settled: the first paints and the first readings
+// are no part of sitting open.
+Run sitOpen(int seconds, const std::function<int()>& readingsSoFar) {
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    const int firstReading = readingsSoFar();
+    const Usage before = usage();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    const Usage after = usage();
+    return {after.user - before.user, after.system - before.system, after.wakeUps - before.wakeUps,
+            wall.nsecsElapsed() / 1e9, readingsSoFar() - firstReading};
+}
 
 // The reference: a window with the reading's label and the two lamps, a request a second, the
 // lamps switched where the reply passes its first and third character, and the terminal asked to
@@ -141,28 +165,12 @@ int referenceChild(int argc, char** argv, const QString& link, int seconds) {
     });
     request.start();
 
-    QTimer::singleShot(SettleMs, [] { QCoreApplication::exit(0); });
-    app.exec();
-    const int firstReading = readings;
-    const Usage before = usage();
-    QElapsedTimer wall;
-    wall.start();
-    QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
-    app.exec();
-    const Usage after = usage();
+    const Run run = sitOpen(seconds, [&] { return readings; });
     ::close(port);
-    std::printf("%.9f %.9f %ld %d\n", after.user + after.system - before.user - before.system,
-                wall.nsecsElapsed() / 1e9, after.wakeUps - before.wakeUps, readings - firstReading);
+    std::printf("%.9f %.9f %ld %d\n", run.user + run.system, run.elapsed, run.wakeUps,
+                run.readings);
     return 0;
 }
-
-struct Run {
-    double user = 0;
-    double system = 0;
-    long wakeUps = 0;
-    double elapsed = 0;
-    int readings = 0;
-};
 
 Run runProgram(const QString& ini, const QString& folder, int seconds) {
     bench::MeterPlatform host(ini);
@@ -175,18 +183,7 @@ Run runProgram(const QString& ini, const QString& folder, int seconds) {
     program.MainWindow.ListButtonClick();
     program.MainWindow.GraphButtonClick();
 
-    QTimer::singleShot(SettleMs, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    const qint32 firstIndex = program.MainWindow.sampleTables().lastIndex();
-    const Usage before = usage();
-    QElapsedTimer wall;
-    wall.start();
-    QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    const Usage after = usage();
-    return {after.user - before.user, after.system - before.system, after.wakeUps - before.wakeUps,
-            wall.nsecsElapsed() / 1e9,
-            int(program.MainWindow.sampleTables().lastIndex() - firstIndex)};
+    return sitOpen(seconds, [&] { return int(program.MainWindow.sampleTables().lastIndex()); });
 }
 
 } // namespace
